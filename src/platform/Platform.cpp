@@ -1,0 +1,117 @@
+#include "platform/Platform.h"
+
+#include <filesystem>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+#endif
+
+namespace pondus {
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+
+std::unique_ptr<InstanceLock> InstanceLock::acquire(const std::string& name) {
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, name.c_str());
+    if (mutex == nullptr)
+        return nullptr;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(mutex);
+        return nullptr;
+    }
+    return std::unique_ptr<InstanceLock>(new InstanceLock(reinterpret_cast<long long>(mutex)));
+}
+
+InstanceLock::~InstanceLock() { CloseHandle(reinterpret_cast<HANDLE>(m_handle)); }
+
+std::string programFolder() {
+    char buffer[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+    std::string path(buffer, length);
+    return path.substr(0, path.find_last_of('\\'));
+}
+
+bool changeCurrentFolder(const std::string& folder) {
+    return SetCurrentDirectoryA(folder.c_str()) != 0;
+}
+
+bool startProgram(const std::string& program, const std::vector<std::string>& arguments) {
+    std::string parameters;
+    for (const std::string& argument : arguments)
+        parameters += (parameters.empty() ? "" : " ") + argument;
+    auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteA(nullptr, "Open", program.c_str(), parameters.c_str(), "", SW_SHOW));
+    return result > 32;
+}
+
+#else
+
+std::unique_ptr<InstanceLock> InstanceLock::acquire(const std::string& name) {
+    fs::path file = fs::temp_directory_path() / name;
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<InstanceLock>(new InstanceLock(fd));
+}
+
+InstanceLock::~InstanceLock() { ::close(int(m_handle)); }
+
+std::string programFolder() {
+    std::error_code error;
+    fs::path program = fs::read_symlink("/proc/self/exe", error);
+    return program.parent_path().string();
+}
+
+bool changeCurrentFolder(const std::string& folder) { return ::chdir(folder.c_str()) == 0; }
+
+bool startProgram(const std::string& program, const std::vector<std::string>& arguments) {
+    // A double fork: the link program outlives us and never becomes our zombie.
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return false;
+    pid_t child = ::fork();
+    if (child < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        return false;
+    }
+    if (child == 0) {
+        ::setsid();
+        pid_t grandchild = 0;
+        int status = ::posix_spawn(&grandchild, program.c_str(), nullptr, nullptr, argv.data(), environ);
+        char started = status == 0 ? 1 : 0;
+        (void)!::write(report[1], &started, 1);
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    char started = 0;
+    ssize_t got = ::read(report[0], &started, 1);
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return got == 1 && started == 1;
+}
+
+#endif
+
+} // namespace pondus
