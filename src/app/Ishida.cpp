@@ -1,16 +1,17 @@
 #include "app/Ishida.h"
 
 #include "app/Artwork.h"
-#include "app/ScaleLog.h"
 #include "app/ScaleLogViewer.h"
 #include "app/Themes.h"
-#include "app/WeightBase.h"
 #include "app/WindowFrontend.h"
 #include "base/DateTime.h"
 #include "base/Error.h"
 #include "base/Text.h"
 #include "data/DataModule.h"
+#include "data/WeightBase.h"
+#include "exports/TextConversion.h"
 #include "platform/Paths.h"
+#include "shell/ScaleLog.h"
 #include "shell/SendWorkflow.h"
 
 #include <QCheckBox>
@@ -632,8 +633,7 @@ void TfrmPonder::optionAction() {
             ConvertRequest request{encodeText(cbSource->currentText()),
                                    encodeText(cbTarget->currentText()),
                                    encodeText(edtSource->text()), encodeText(edtTarget->text())};
-            Session current = session();
-            runTextConversion(request, current, *m_frontend);
+            runTextConversion(request, settings(), *m_frontend);
             return;
         }
         if (aliasKnown(m_appFolder, "POSAPP"))

@@ -2,7 +2,7 @@
 
 #include "app/Controls.h"
 #include "app/MessageBoxes.h"
-#include "shell/DetachedStarter.h"
+#include "platform/DetachedStarter.h"
 #include "shell/Startup.h"
 
 #include <QDate>

@@ -1,9 +1,9 @@
 #include "cli/CommandOptions.h"
 
+#include "base/Frontend.h"
 #include "cli/Cli.h"
 #include "cli/TerminalFrontend.h"
 #include "platform/Platform.h"
-#include "shell/Frontend.h"
 
 #include <cctype>
 #include <ostream>

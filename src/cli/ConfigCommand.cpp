@@ -1,6 +1,6 @@
 #include "base/Error.h"
+#include "base/Frontend.h"
 #include "cli/Cli.h"
-#include "shell/Frontend.h"
 #include "shell/Startup.h"
 
 #include <ostream>

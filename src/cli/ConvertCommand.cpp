@@ -1,8 +1,8 @@
 #include "cli/Cli.h"
 #include "cli/CommandOptions.h"
 #include "cli/TerminalFrontend.h"
+#include "exports/TextConversion.h"
 #include "platform/Platform.h"
-#include "shell/SendWorkflow.h"
 #include "shell/Startup.h"
 
 #include <ostream>
@@ -41,8 +41,7 @@ int runConvertCommand(Context& context, const std::vector<std::string>& args) {
         context, args, command, [&](const CommandOptions& options, TerminalFrontend& frontend) {
             IniFile settings = openSettingsFile(context.appFolder);
             ConvertRequest request = startupRequest(settings, options, context.appFolder);
-            Session session{context.appFolder, settings, ""};
-            return runTextConversion(request, session, frontend);
+            return runTextConversion(request, settings, frontend);
         });
 }
 

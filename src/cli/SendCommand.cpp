@@ -1,8 +1,8 @@
 #include "cli/Cli.h"
 #include "cli/CommandOptions.h"
 #include "cli/TerminalFrontend.h"
+#include "platform/DetachedStarter.h"
 #include "platform/Platform.h"
-#include "shell/DetachedStarter.h"
 #include "shell/SendWorkflow.h"
 #include "shell/Startup.h"
 

@@ -1,12 +1,12 @@
 #include "data/DataModule.h"
 
 #include "base/Error.h"
+#include "base/Frontend.h"
 #include "base/Text.h"
 #include "data/Alias.h"
 #include "data/Query.h"
 #include "data/StoreQueries.h"
 #include "platform/Paths.h"
-#include "shell/Frontend.h"
 
 #include <fstream>
 #include <functional>

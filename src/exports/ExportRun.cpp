@@ -1,11 +1,11 @@
 #include "exports/ExportRun.h"
 
+#include "base/Frontend.h"
 #include "data/DataModule.h"
 #include "data/RecordSet.h"
 #include "exports/OutputFile.h"
 #include "platform/Paths.h"
 #include "settings/IniFile.h"
-#include "shell/Frontend.h"
 
 #include <cstdint>
 

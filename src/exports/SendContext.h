@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/DateTime.h"
+#include "platform/DetachedStarter.h"
 
 #include <string>
 #include <vector>
@@ -10,16 +11,6 @@ namespace pondus {
 class Frontend;
 class IniFile;
 class TdmScale;
-
-// Starts a vendor link program. The window and pondus-cli start it detached;
-// pondus-cli --no-launch prints the command line instead.
-class ProgramStarter {
-public:
-    virtual ~ProgramStarter() = default;
-    // program: the app folder, "\" and TARGET_RUN_EXE, joined as text;
-    // words: the parameter text split at blanks. Failures are not reported.
-    virtual void start(const std::string& program, const std::vector<std::string>& words) = 0;
-};
 
 // What SEND prepares for the export routine of the same send, and what the
 // window offers it: the texts of its fields, the Changed Since box, the clock.

@@ -1,11 +1,12 @@
+#include "exports/TextConversion.h"
+
 #include "base/Error.h"
+#include "base/Frontend.h"
 #include "base/Text.h"
 #include "exports/ExportRun.h"
 #include "exports/OutputFile.h"
 #include "platform/Paths.h"
 #include "settings/IniFile.h"
-#include "shell/Frontend.h"
-#include "shell/SendWorkflow.h"
 
 #include <cerrno>
 #include <cstring>
@@ -127,9 +128,9 @@ void convert(const ConvertRequest& request, const IniFile& settings, Frontend& f
 
 } // namespace
 
-bool runTextConversion(const ConvertRequest& request, Session& session, Frontend& frontend) {
+bool runTextConversion(const ConvertRequest& request, IniFile& settings, Frontend& frontend) {
     try {
-        convert(request, session.settings, frontend);
+        convert(request, settings, frontend);
         return true;
     } catch (const std::exception& error) {
         reportError(frontend, error.what());

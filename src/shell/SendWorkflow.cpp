@@ -1,12 +1,12 @@
 #include "shell/SendWorkflow.h"
 
 #include "base/Error.h"
+#include "base/Frontend.h"
 #include "base/Text.h"
 #include "data/DataModule.h"
 #include "exports/Exports.h"
 #include "exports/SendContext.h"
 #include "settings/IniFile.h"
-#include "shell/Frontend.h"
 
 #include <exception>
 #include <memory>

@@ -46,16 +46,4 @@ std::vector<std::string_view> targetModelNames();
 SendResult runSend(const SendRequest& request, Session& session, Frontend& frontend,
                    ProgramStarter& starter);
 
-// The text conversion of the BRAVUS source: the source file field's text export
-// into a scale file at the target file field, in the target model's format.
-struct ConvertRequest {
-    std::string source;     // cbSource, names the source section
-    std::string target;     // cbTarget, names the target section
-    std::string sourceFile; // edtSource
-    std::string targetFile; // edtTarget
-};
-
-// True when the conversion ran to its end; errors go to the general error report.
-bool runTextConversion(const ConvertRequest& request, Session& session, Frontend& frontend);
-
 } // namespace pondus

@@ -1,6 +1,6 @@
 #include "WindowFixture.h"
-#include "app/ScaleLog.h"
 #include "app/ScaleLogViewer.h"
+#include "shell/ScaleLog.h"
 
 #include <QFontMetrics>
 #include <QPlainTextEdit>

@@ -2,7 +2,7 @@
 #include "base/Error.h"
 #include "data/RecordSet.h"
 #include "exports/Exports.h"
-#include "shell/DetachedStarter.h"
+#include "platform/DetachedStarter.h"
 
 #include <filesystem>
 #include <functional>

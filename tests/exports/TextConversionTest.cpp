@@ -1,5 +1,6 @@
+#include "exports/TextConversion.h"
+
 #include "settings/IniFile.h"
-#include "shell/SendWorkflow.h"
 #include "support/RecordingFrontend.h"
 #include "support/TempFolder.h"
 
@@ -41,10 +42,9 @@ protected:
         IniFile settings(folder.path() / "Scale.ini");
         for (const auto& [key, value] : overrides)
             settings.writeString("BRAVUS", key, value);
-        Session session{folder.str(), settings, ""};
         ConvertRequest request{"BRAVUS", "ISHIDA BC-3000", (folder.path() / "Bravus.txt").string(),
                                (folder.path() / "Out.txt").string()};
-        return runTextConversion(request, session, frontend);
+        return runTextConversion(request, settings, frontend);
     }
     std::string output() const { return folder.read("Out.txt"); }
 };
@@ -155,11 +155,10 @@ TEST_F(TextConversion, BadSettingsEndTheRunBeforeAnyFileIsTouched) {
 TEST_F(TextConversion, MissingInputIsReportedAndNoOutputIsCreated) {
     folder.write("Scale.ini", SampleSettings);
     IniFile settings(folder.path() / "Scale.ini");
-    Session session{folder.str(), settings, ""};
     std::string missing = (folder.path() / "None.txt").string();
     ConvertRequest request{"BRAVUS", "ISHIDA BC-3000", missing,
                            (folder.path() / "Out.txt").string()};
-    EXPECT_FALSE(runTextConversion(request, session, frontend));
+    EXPECT_FALSE(runTextConversion(request, settings, frontend));
     EXPECT_EQ(frontend.boxes, std::vector<std::string>{"Pondus: Cannot open file \"" + missing +
                                                        "\". No such file or directory."});
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "Out.txt"));
@@ -169,12 +168,11 @@ TEST_F(TextConversion, UnwritableOutputIsReported) {
     folder.write("Scale.ini", SampleSettings);
     folder.write("Bravus.txt", "01123450199\r\n09APPLE RED\r\n");
     IniFile settings(folder.path() / "Scale.ini");
-    Session session{folder.str(), settings, ""};
     // A file stands where the output's folder should be.
     std::string target = (folder.path() / "Bravus.txt" / "Out.txt").string();
     ConvertRequest request{"BRAVUS", "ISHIDA BC-3000", (folder.path() / "Bravus.txt").string(),
                            target};
-    EXPECT_FALSE(runTextConversion(request, session, frontend));
+    EXPECT_FALSE(runTextConversion(request, settings, frontend));
     EXPECT_EQ(frontend.boxes, std::vector<std::string>{"Pondus: Cannot create file \"" + target +
                                                        "\". Not a directory."});
     EXPECT_FALSE(frontend.progressShown);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Frontend.h"
+#include "base/Frontend.h"
 
 #include <string>
 #include <string_view>

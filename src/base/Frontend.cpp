@@ -1,4 +1,4 @@
-#include "shell/Frontend.h"
+#include "base/Frontend.h"
 
 namespace pondus {
 

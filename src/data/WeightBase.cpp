@@ -1,4 +1,4 @@
-#include "app/WeightBase.h"
+#include "data/WeightBase.h"
 
 #include <algorithm>
 #include <cstdlib>

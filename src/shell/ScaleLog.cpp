@@ -1,4 +1,4 @@
-#include "app/ScaleLog.h"
+#include "shell/ScaleLog.h"
 
 #include "base/Error.h"
 #include "base/Text.h"

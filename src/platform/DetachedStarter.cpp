@@ -1,4 +1,4 @@
-#include "shell/DetachedStarter.h"
+#include "platform/DetachedStarter.h"
 
 #include "platform/Paths.h"
 #include "platform/Platform.h"

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pondus {
+
+// Starts a vendor link program. The window and pondus-cli start it detached;
+// pondus-cli --no-launch prints the command line instead.
+class ProgramStarter {
+public:
+    virtual ~ProgramStarter() = default;
+    // program: the app folder, "\" and TARGET_RUN_EXE, joined as text;
+    // words: the parameter text split at blanks. Failures are not reported.
+    virtual void start(const std::string& program, const std::vector<std::string>& words) = 0;
+};
+
+// Starts the vendor link program detached in the current folder, without a
+// shell and without waiting; a program that cannot be started is not reported.
+class DetachedStarter : public ProgramStarter {
+public:
+    void start(const std::string& program, const std::vector<std::string>& words) override;
+};
+
+} // namespace pondus
