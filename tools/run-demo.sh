@@ -21,13 +21,15 @@ fi
 
 echo "No display: sending the demo data with pondus-cli instead."
 cli="build-demo/src/cli/pondus-cli"
-for target in "ISHIDA BC-3000" "BIZERBA BC-815" "SCALELINK PRO V3" "SCALELINK PRO V31I" \
-    "ISHIDA ASTRA XT (DIRECT SEND)" "ISHIDA BC4000 (DIRECT SEND)" \
-    "CAS CL5000J" "CAS CL5500J" "CAS CL5200J"; do
+# Every target model: the demo settings give each one a section with its TARGET_FILE.
+awk -F= '{ sub(/\r$/, "") }
+         /^\[/ { section = substr($0, 2, length($0) - 2) }
+         $1 == "TARGET_FILE" { print section }' "$demo/Scale.ini" |
+while IFS= read -r target; do
     file=$("$cli" --app-dir "$demo" config get "$target" TARGET_FILE)
     echo
     echo "== $target -> $file"
-    "$cli" --app-dir "$demo" send --target "$target"
+    "$cli" --app-dir "$demo" send --target "$target" </dev/null
 done
 echo
 ls -l "$demo/Data/Scale" "$demo/Log/Temp" "$demo/Scale/CAS" "$demo/Scale/CL5500"

@@ -8,7 +8,9 @@
 #include "base/Error.h"
 #include "base/Text.h"
 #include "data/DataModule.h"
+#include "data/SourceSystems.h"
 #include "data/WeightBase.h"
+#include "exports/TargetModels.h"
 #include "exports/TextConversion.h"
 #include "platform/Paths.h"
 #include "shell/ScaleLog.h"
@@ -50,9 +52,8 @@ const QStringList WeightBases = {"1 KG", "100 G", "1 G", "1 MG"};
 
 // The target models whose export routine fixes the file name itself.
 bool isFixedFileTarget(const QString& target) {
-    static const QStringList fixed = {"ISHIDA ASTRA XT (DIRECT SEND)",
-                                      "ISHIDA BC4000 (DIRECT SEND)", "CAS CL5000J", "CAS CL5500J"};
-    return fixed.contains(target);
+    const TargetModel* model = findTargetModel(encodeText(target));
+    return model && model->fixedFile;
 }
 
 // The picker's filter "name|mask|name|mask" as the names a file dialog shows;
@@ -257,7 +258,7 @@ QWidget* TfrmPonder::buildScalePage() {
     cbSource = new QComboBox(page);
     cbSource->setObjectName("cbSource");
     cbSource->setEditable(true);
-    cbSource->addItem("TILLV10");
+    cbSource->addItem(decodeText(sourceSystemText(SourceSystem::Tillv10)));
     cbSource->hide();
     BitBtn7 = hiddenButton("BitBtn7", "O&ption", page);
     BitBtn6 = hiddenButton("BitBtn6", "&View Log", page);
@@ -536,7 +537,7 @@ void TfrmPonder::showSelections() {
     cbTarget->setEditText(decodeText(target));
     lblISchida1->setText(decodeText(target));
 
-    if (target == "CAS CL5000J" || target == "CAS CL5500J") {
+    if (const TargetModel* model = findTargetModel(target); model && model->forcesBarcodePlu) {
         CheckBoxBarPlu->setChecked(true);
         CheckBoxBarPlu->setEnabled(false);
     }
@@ -559,7 +560,7 @@ void TfrmPonder::showFileFields() {
 }
 
 void TfrmPonder::setSourceRowState(const QString& source) {
-    if (source != "TILLV10")
+    if (sourceSystemOf(encodeText(source)) != SourceSystem::Tillv10)
         return;
     Label1->hide();
     edtSource->hide();
@@ -629,7 +630,7 @@ void TfrmPonder::send() {
 
 void TfrmPonder::optionAction() {
     runAction([this] {
-        if (cbSource->currentText() == "BRAVUS") {
+        if (sourceSystemOf(encodeText(cbSource->currentText())) == SourceSystem::Bravus) {
             ConvertRequest request{encodeText(cbSource->currentText()),
                                    encodeText(cbTarget->currentText()),
                                    encodeText(edtSource->text()), encodeText(edtTarget->text())};

@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 #include "cli/CommandOptions.h"
 #include "cli/TerminalFrontend.h"
+#include "data/SourceSystems.h"
 #include "exports/TextConversion.h"
 #include "platform/Platform.h"
 #include "shell/Startup.h"
@@ -15,13 +16,11 @@ constexpr const char* ConvertUsage =
     "usage: pondus-cli [--app-dir DIR] convert [--target TEXT] [--target-file PATH]\n"
     "           [--source-file PATH] [--log]\n";
 
-// The text conversion belongs to this source system; its section holds the cutting.
-constexpr const char* TextSource = "BRAVUS";
-
 ConvertRequest startupRequest(IniFile& settings, const CommandOptions& options,
                               const std::string& appFolder) {
     ConvertRequest request;
-    request.source = TextSource;
+    // The text conversion belongs to this source system; its section holds the cutting.
+    request.source = sourceSystemText(SourceSystem::Bravus);
     request.target = options.target.value_or(settings.readString("GENERAL", "DEFAULT_TARGET", ""));
     request.sourceFile = options.sourceFile
                              ? *options.sourceFile

@@ -5,6 +5,7 @@
 #include "base/Text.h"
 #include "data/Alias.h"
 #include "data/Query.h"
+#include "data/SourceSystems.h"
 #include "data/StoreQueries.h"
 #include "platform/Paths.h"
 
@@ -44,21 +45,29 @@ public:
     RecordSet qryWeightV8{"qryWeightV8"};
 
     void open(const std::string& source) {
-        if (source == "KELP_ERR") {
+        switch (sourceSystemOf(source)) {
+        case SourceSystem::KelpErr:
             openKelp();
-        } else if (source == "TILLV8_ERR") {
+            break;
+        case SourceSystem::Tillv8Err:
             defaultsTableFolder = appFolder;
             openDefaultsTable();
-        } else if (source == "KELP") {
+            break;
+        case SourceSystem::Kelp:
             if (aliasKnown(appFolder, "POSAPP"))
                 openPos();
             openKelp();
-        } else if (source == "MARTEN POS V8") {
+            break;
+        case SourceSystem::MartenV8:
             if (aliasKnown(appFolder, "POSAPP"))
                 openPos();
             openV8();
-        } else {
+            break;
+        case SourceSystem::Tillv10:
+        case SourceSystem::Bravus:
+        case SourceSystem::Other:
             openPos();
+            break;
         }
     }
 

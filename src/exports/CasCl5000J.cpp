@@ -2,6 +2,7 @@
 #include "exports/CasCommon.h"
 #include "exports/ExportRun.h"
 #include "exports/Exports.h"
+#include "exports/TargetModels.h"
 
 namespace pondus {
 
@@ -47,7 +48,7 @@ CasRecordOf recordOfPath(SourcePath path) {
 } // namespace
 
 void exportCasCl5000J(SendContext& context) {
-    const CasModel model{"Scale\\Cas\\Plu-Down2-CL5000J.txt", "Scale\\Cas\\CasLink.exe", {}};
+    const CasModel model{targetModel(TargetModelId::CasCl5000J), {}};
     SourcePath path = sourcePathOf(context.source);
     runCasExport(context, model, path, recordOfPath(path));
 }

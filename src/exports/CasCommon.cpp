@@ -4,6 +4,7 @@
 #include "data/DataModule.h"
 #include "data/RecordSet.h"
 #include "exports/ExportRun.h"
+#include "exports/TargetModels.h"
 #include "settings/IniFile.h"
 
 namespace pondus {
@@ -14,8 +15,8 @@ CasSettings readCasSettings(ExportRun& run, const CasModel& model) {
     const IniFile& ini = run.context().settings;
     const std::string& section = run.section();
     CasSettings settings;
-    settings.listFile = ini.readString(section, "TARGET_FILE_2", model.listFile);
-    settings.runExe = ini.readString(section, "TARGET_RUN_EXE", model.runExe);
+    settings.listFile = ini.readString(section, "TARGET_FILE_2", model.model.link.listFile);
+    settings.runExe = ini.readString(section, "TARGET_RUN_EXE", model.model.link.runExe);
     settings.dept = ini.readString(section, "Dept", "");
     settings.salesMode = ini.readString(section, "SalesMode", "");
     settings.packDate = ini.readString(section, "PackDate", "");

@@ -13,6 +13,7 @@ namespace pondus {
 
 class ExportRun;
 struct SendContext;
+struct TargetModel;
 
 // The keys of the model's section read after the widths.
 struct CasSettings {
@@ -47,8 +48,7 @@ CasRecord casTillv10Record(ExportRun& run, const PathSets& sets, const CasSettin
 void cutCasCodes(CasRecord& record);
 
 struct CasModel {
-    std::string_view listFile; // TARGET_FILE_2 default
-    std::string_view runExe;   // TARGET_RUN_EXE default
+    const TargetModel& model; // its link program's defaults
     // GENERAL keys whose values end every line of the download file.
     std::vector<std::string_view> generalColumns;
 };

@@ -4,6 +4,7 @@
 #include "base/Text.h"
 #include "data/DataModule.h"
 #include "data/RecordSet.h"
+#include "data/SourceSystems.h"
 #include "exports/ExportRun.h"
 #include "platform/Paths.h"
 #include "settings/IniFile.h"
@@ -29,11 +30,14 @@ void ensureLogTempFolder(const SendContext& context) {
 }
 
 SourcePath sourcePathOf(std::string_view source) {
-    if (source == "KELP")
+    switch (sourceSystemOf(source)) {
+    case SourceSystem::Kelp:
         return SourcePath::Kelp;
-    if (source == "MARTEN POS V8")
+    case SourceSystem::MartenV8:
         return SourcePath::MartenV8;
-    return SourcePath::Tillv10;
+    default:
+        return SourcePath::Tillv10;
+    }
 }
 
 PathSets pathSetsOf(TdmScale& data, SourcePath path) {

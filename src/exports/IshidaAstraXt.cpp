@@ -4,6 +4,7 @@
 #include "exports/ExportRun.h"
 #include "exports/Exports.h"
 #include "exports/IshidaCommon.h"
+#include "exports/TargetModels.h"
 #include "settings/IniFile.h"
 
 #include <array>
@@ -13,16 +14,10 @@ namespace pondus {
 
 namespace {
 
-constexpr IshidaDefaults astraDefaults{
-    "Log\\Temp\\SendPlu.txt",
-    "Log\\Temp\\SendPlu2.txt",
-    "ScaleSetup.txt",
-    "Log\\Temp\\IshidaDrvLog.log",
-    "IshidaDriver.exe",
+constexpr std::string_view astraHeader1 =
     "Plu_No,SalesMode,MarkFlag,DateFlag,TimeFlag,PosSelect,OpenPrice,ExpTimeFlag,ForcedTare,"
     "WrappingMode,WrappingSpeed,Volume,LabellingPos,Rotate,LabelFormat,BarCodeNum,BestBeforeFlag,"
-    "PackQuant,Tare,ShelfLife,",
-};
+    "PackQuant,Tare,ShelfLife,";
 
 // The columns of a data line, in their fixed order whatever the header says.
 constexpr std::array<std::string_view, 49> astraColumns{
@@ -85,7 +80,8 @@ std::string astraLine(const PluRecord& record, const ScaleFields& fields,
 void exportIshidaAstraXt(SendContext& context) {
     ExportRun run(context);
     run.readWidths();
-    IshidaSettings settings = readIshidaSettings(run, astraDefaults);
+    IshidaSettings settings =
+        readIshidaSettings(run, targetModel(TargetModelId::IshidaAstraXt), astraHeader1);
     std::map<std::string_view, std::string> defaults = readColumnDefaults(run, context.settings);
     ScaleFields columnFields{defaults.at("SalesMode"), defaults.at("ShelfLife"),
                              defaults.at("DateFlag")};

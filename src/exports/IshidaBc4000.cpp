@@ -5,6 +5,7 @@
 #include "exports/ExportRun.h"
 #include "exports/Exports.h"
 #include "exports/IshidaCommon.h"
+#include "exports/TargetModels.h"
 #include "settings/IniFile.h"
 
 #include <vector>
@@ -13,16 +14,10 @@ namespace pondus {
 
 namespace {
 
-constexpr IshidaDefaults bc4000Defaults{
-    "Log\\Temp\\SendPluBC4000.txt",
-    "Log\\Temp\\SendPlu2BC4000.txt",
-    "ScaleSetupBC4000.txt",
-    "Log\\Temp\\IshidaDrvLogBC4000.log",
-    "IshidaDriverSlpV.exe",
+constexpr std::string_view bc4000Header1 =
     "Plu_No,SalesMode,MarkFlag,DateFlag,TimeFlag,PosSelect,OpenPrice,ExpTimeFlag,ForcedTare,"
     "WrappingMode,WrappingSpeed,Volume,LabellingPos,Rotate,LabelFormat,BarCodeNum,BestBeforeFlag,"
-    "PackQuant,Tare,ShelfLife,LabelFormatNo1,",
-};
+    "PackQuant,Tare,ShelfLife,LabelFormatNo1,";
 
 // Each header key gives at most 100 column names; empty names give no column.
 constexpr int maxColumnsPerKey = 100;
@@ -138,7 +133,8 @@ Bc4000Record kelpRecord(ExportRun& run, const PathSets& sets) {
 void exportIshidaBc4000(SendContext& context) {
     ExportRun run(context);
     run.readWidths();
-    IshidaSettings settings = readIshidaSettings(run, bc4000Defaults);
+    IshidaSettings settings =
+        readIshidaSettings(run, targetModel(TargetModelId::IshidaBc4000), bc4000Header1);
     const IniFile& ini = context.settings;
     ScaleFields defaults{ini.readString(run.section(), "SalesMode", ""),
                          ini.readString(run.section(), "ShelfLife", ""),

@@ -2,6 +2,7 @@
 
 #include "data/PluRecord.h"
 #include "exports/ExportRun.h"
+#include "exports/TargetModels.h"
 #include "platform/Paths.h"
 #include "settings/IniFile.h"
 
@@ -10,17 +11,19 @@
 
 namespace pondus {
 
-IshidaSettings readIshidaSettings(ExportRun& run, const IshidaDefaults& defaults) {
+IshidaSettings readIshidaSettings(ExportRun& run, const TargetModel& model,
+                                  std::string_view header1) {
     const IniFile& ini = run.context().settings;
     const std::string& section = run.section();
+    const LinkProgram& link = model.link;
     IshidaSettings settings;
-    settings.targetFile = ini.readString(section, "TARGET_FILE", defaults.targetFile);
-    settings.listFile = ini.readString(section, "TARGET_FILE_2", defaults.listFile);
-    settings.setupFile = ini.readString(section, "TARGET_SETUP_FILE", defaults.setupFile);
-    settings.logFile = ini.readString(section, "TARGET_LOG_FILE", defaults.logFile);
-    settings.runExe = ini.readString(section, "TARGET_RUN_EXE", defaults.runExe);
+    settings.targetFile = ini.readString(section, "TARGET_FILE", model.targetFile);
+    settings.listFile = ini.readString(section, "TARGET_FILE_2", link.listFile);
+    settings.setupFile = ini.readString(section, "TARGET_SETUP_FILE", link.setupFile);
+    settings.logFile = ini.readString(section, "TARGET_LOG_FILE", link.logFile);
+    settings.runExe = ini.readString(section, "TARGET_RUN_EXE", link.runExe);
     settings.runCmd = ini.readString(section, "TARGET_RUN_CMD", "-u -r -l -fplu -c");
-    settings.header1 = ini.readString(section, "TARGET_COLUMN_HEADER_1", defaults.header1);
+    settings.header1 = ini.readString(section, "TARGET_COLUMN_HEADER_1", header1);
     settings.header2 = ini.readString(section, "TARGET_COLUMN_HEADER_2", ishidaHeader2);
     return settings;
 }

@@ -9,16 +9,7 @@ namespace pondus {
 
 class ExportRun;
 class RecordSet;
-
-// The model's defaults of the keys that differ between the two models.
-struct IshidaDefaults {
-    std::string_view targetFile;
-    std::string_view listFile;
-    std::string_view setupFile;
-    std::string_view logFile;
-    std::string_view runExe;
-    std::string_view header1;
-};
+struct TargetModel;
 
 // The header's second part, the same for both models.
 inline constexpr std::string_view ishidaHeader2 =
@@ -40,7 +31,10 @@ struct IshidaSettings {
     std::string headerLine() const { return header1 + header2; }
 };
 
-IshidaSettings readIshidaSettings(ExportRun& run, const IshidaDefaults& defaults);
+// The driver's files and program default to the model's row; header1 is the
+// model's TARGET_COLUMN_HEADER_1 default.
+IshidaSettings readIshidaSettings(ExportRun& run, const TargetModel& model,
+                                  std::string_view header1);
 
 // Sales mode, shelf life and date flag of a record.
 struct ScaleFields {

@@ -4,8 +4,9 @@
 #include "base/Frontend.h"
 #include "base/Text.h"
 #include "data/DataModule.h"
-#include "exports/Exports.h"
+#include "data/SourceSystems.h"
 #include "exports/SendContext.h"
+#include "exports/TargetModels.h"
 #include "settings/IniFile.h"
 
 #include <exception>
@@ -16,43 +17,15 @@ namespace pondus {
 
 namespace {
 
-using ExportRoutine = void (*)(SendContext&);
-
-struct TargetModel {
-    std::string_view text;
-    ExportRoutine routine;
-    bool tillv10Only;
-};
-
-// The target models in the order SEND tests them and the selector lists them;
-// compared exactly, letter case included.
-constexpr TargetModel targetModels[] = {
-    {"ISHIDA BC-3000", exportIshidaBc3000, true},
-    {"BIZERBA BC-815", exportBizerbaBc815, true},
-    {"SCALELINK PRO V3", exportScaleLinkProV3, true},
-    {"SCALELINK PRO V31I", exportScaleLinkProV31I, true},
-    {"ISHIDA ASTRA XT (DIRECT SEND)", exportIshidaAstraXt, true},
-    {"ISHIDA BC4000 (DIRECT SEND)", exportIshidaBc4000, false},
-    {"CAS CL5000J", exportCasCl5000J, false},
-    {"CAS CL5500J", exportCasCl5500J, false},
-    {"CAS CL5200J", exportCasCl5200J, false},
-};
-
-const TargetModel* findTargetModel(std::string_view target) {
-    for (const TargetModel& model : targetModels)
-        if (model.text == target)
-            return &model;
-    return nullptr;
-}
-
 // The checks before anything changes; false when a message box refused the send.
 bool passesChecks(const SendRequest& request, const Session& session, Frontend& frontend) {
-    if (request.source == "TILLV10" && !aliasKnown(session.appFolder, "POSAPP")) {
+    const bool tillv10 = sourceSystemOf(request.source) == SourceSystem::Tillv10;
+    if (tillv10 && !aliasKnown(session.appFolder, "POSAPP")) {
         frontend.showErrorMessage("No Alias : [POSAPP]");
         return false;
     }
     const TargetModel* model = findTargetModel(request.target);
-    if (model && model->tillv10Only && request.source != "TILLV10") {
+    if (model && model->tillv10Only && !tillv10) {
         frontend.showErrorMessage(std::string("Model No Supported") + " !");
         return false;
     }
@@ -119,7 +92,7 @@ void prepareAndExport(const SendRequest& request, Session& session, Frontend& fr
         .clock = request.clock,
     };
 
-    if (request.source == "TILLV10")
+    if (sourceSystemOf(request.source) == SourceSystem::Tillv10)
         narrowToPriceLevel(send.module(), context.defaultPriceLevel);
     if (const TargetModel* model = findTargetModel(request.target))
         model->routine(context);
@@ -130,8 +103,8 @@ void prepareAndExport(const SendRequest& request, Session& session, Frontend& fr
 
 std::vector<std::string_view> targetModelNames() {
     std::vector<std::string_view> names;
-    for (const TargetModel& model : targetModels)
-        names.push_back(model.text);
+    for (const TargetModel& model : targetModels())
+        names.push_back(model.name);
     return names;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "base/Text.h"
+#include "exports/TargetModels.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
 
@@ -50,24 +51,8 @@ RegisterValues readRegisterValues(const std::string& appFolder) {
 }
 
 std::string defaultTargetFile(std::string_view target, const std::string& appFolder) {
-    struct Entry {
-        std::string_view target;
-        std::string_view file;
-    };
-    static constexpr Entry defaults[] = {
-        {"ISHIDA BC-3000", "\\Data\\Scale\\ScaleLink_Pro_V2.txt"},
-        {"BIZERBA BC-815", "\\Data\\Scale\\BC815.txt"},
-        {"SCALELINK PRO V3", "\\Data\\Scale\\ScaleLink_Pro_V3.txt"},
-        {"SCALELINK PRO V31I", "\\Data\\Scale\\ScaleLink_Pro_V31I.txt"},
-        {"ISHIDA ASTRA XT (DIRECT SEND)", "\\Log\\Temp\\SendPlu.txt"},
-        {"ISHIDA BC4000 (DIRECT SEND)", "\\Log\\Temp\\SendPluBC4000.txt"},
-        {"CAS CL5500J", "\\Scale\\CL5500\\PLU-Down-CL5000J.txt"},
-        {"CAS CL5000J", "\\Scale\\CAS\\PLU-Down-CL5000J.txt"},
-    };
-    for (const Entry& entry : defaults)
-        if (entry.target == target)
-            return appFolder + std::string(entry.file);
-    return appFolder + "\\Data\\Scale\\Scale.txt";
+    const TargetModel* model = findTargetModel(target);
+    return appFolder + "\\" + std::string(model ? model->targetFile : otherTargetFile);
 }
 
 std::string startupSourceFile(IniFile& settings, const std::string& source,
