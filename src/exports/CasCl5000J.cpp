@@ -47,6 +47,18 @@ CasRecordOf recordOfPath(SourcePath path) {
 
 } // namespace
 
+// The PLU download line of the CL5000J, which the CL5500J and CL5200J share.
+std::string casLine(const CasSettings& settings, const CasRecord& record,
+                    const std::vector<std::string>& generalValues) {
+    std::string line = settings.dept + "\t" + record.pluNo + "\t" + record.salesMode + "\t" +
+                       record.plu.descriptionField + "\t" + record.plu.priceField + "\t" +
+                       record.itemCode + "\t" + settings.packDate + "\t" + record.shelfLife + "\t" +
+                       settings.fixedPrice;
+    for (const std::string& value : generalValues)
+        line += "\t" + value;
+    return line;
+}
+
 void exportCasCl5000J(SendContext& context) {
     const CasModel model{targetModel(TargetModelId::CasCl5000J), {}};
     SourcePath path = sourcePathOf(context.source);

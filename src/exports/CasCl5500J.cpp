@@ -4,15 +4,10 @@
 
 namespace pondus {
 
-// Both models read the TILLV10 record sets whatever the source system.
+// Reads the TILLV10 record sets whatever the source system.
 void exportCasCl5500J(SendContext& context) {
     runCasExport(context, {targetModel(TargetModelId::CasCl5500J), {}}, SourcePath::Tillv10,
                  casTillv10Record);
-}
-
-void exportCasCl5200J(SendContext& context) {
-    runCasExport(context, {targetModel(TargetModelId::CasCl5200J), {"FixedVal1", "FixedVal2"}},
-                 SourcePath::Tillv10, casTillv10Record);
 }
 
 } // namespace pondus

@@ -25,17 +25,6 @@ CasSettings readCasSettings(ExportRun& run, const CasModel& model) {
     return settings;
 }
 
-std::string casLine(const CasSettings& settings, const CasRecord& record,
-                    const std::vector<std::string>& generalValues) {
-    std::string line = settings.dept + "\t" + record.pluNo + "\t" + record.salesMode + "\t" +
-                       record.plu.descriptionField + "\t" + record.plu.priceField + "\t" +
-                       record.itemCode + "\t" + settings.packDate + "\t" + record.shelfLife + "\t" +
-                       settings.fixedPrice;
-    for (const std::string& value : generalValues)
-        line += "\t" + value;
-    return line;
-}
-
 } // namespace
 
 void cutCasCodes(CasRecord& record) {

@@ -1,0 +1,13 @@
+#include "exports/CasCommon.h"
+#include "exports/Exports.h"
+#include "exports/TargetModels.h"
+
+namespace pondus {
+
+// Reads the TILLV10 record sets whatever the source system.
+void exportCasCl5200J(SendContext& context) {
+    runCasExport(context, {targetModel(TargetModelId::CasCl5200J), {"FixedVal1", "FixedVal2"}},
+                 SourcePath::Tillv10, casTillv10Record);
+}
+
+} // namespace pondus
