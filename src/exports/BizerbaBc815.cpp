@@ -1,8 +1,12 @@
+// The Bizerba BC-815 PLU file, one comma-separated line per stock item:
+//
+//   code,desc,price,W
+//
+// The barcode is not read.
 #include "exports/ExportRun.h"
 #include "exports/Exports.h"
+#include "exports/LineFields.h"
 
-// The Bizerba BC-815 PLU file: code, description, price and the letter W per
-// stock item. The barcode is not read.
 namespace pondus {
 
 void exportBizerbaBc815(SendContext& context) {
@@ -11,7 +15,7 @@ void exportBizerbaBc815(SendContext& context) {
     writeStockFile(
         run,
         [](const PluRecord& plu) {
-            return plu.codeField + "," + plu.descriptionField + "," + plu.priceField + ",W";
+            return joined({plu.codeField, plu.descriptionField, plu.priceField, "W"}, comma);
         },
         false);
 }

@@ -1,7 +1,21 @@
+// The CAS CL5000J PLU download file, one TAB-separated line per stock item,
+// the line the CL5500J and CL5200J write as well:
+//
+//   Dept|Plu_No|SalesMode|Desc|UnitPrice|ItemCode|PackDate|ShelfLife|FixedPrice
+//
+// where | stands for one TAB.
+//
+// Dept, PackDate and FixedPrice are the section's keys; Plu_No and ItemCode
+// the last five characters of the code and barcode fields; SalesMode and
+// ShelfLife come from the record's path over the section's defaults; Desc and
+// UnitPrice are the description and price fields. Beside it the PLU list file
+// gets one line per item (pluListLine). Three record paths: KELP, MARTEN POS
+// V8, and TILLV10 for every other source system.
 #include "data/RecordSet.h"
 #include "exports/CasCommon.h"
 #include "exports/ExportRun.h"
 #include "exports/Exports.h"
+#include "exports/LineFields.h"
 #include "exports/TargetModels.h"
 
 namespace pondus {
@@ -47,16 +61,14 @@ CasRecordOf recordOfPath(SourcePath path) {
 
 } // namespace
 
-// The PLU download line of the CL5000J, which the CL5500J and CL5200J share.
 std::string casLine(const CasSettings& settings, const CasRecord& record,
                     const std::vector<std::string>& generalValues) {
-    std::string line = settings.dept + "\t" + record.pluNo + "\t" + record.salesMode + "\t" +
-                       record.plu.descriptionField + "\t" + record.plu.priceField + "\t" +
-                       record.itemCode + "\t" + settings.packDate + "\t" + record.shelfLife + "\t" +
-                       settings.fixedPrice;
-    for (const std::string& value : generalValues)
-        line += "\t" + value;
-    return line;
+    std::vector<std::string> columns{
+        settings.dept,         record.pluNo,    record.salesMode,  record.plu.descriptionField,
+        record.plu.priceField, record.itemCode, settings.packDate, record.shelfLife,
+        settings.fixedPrice};
+    columns.insert(columns.end(), generalValues.begin(), generalValues.end());
+    return joined(columns, tab);
 }
 
 void exportCasCl5000J(SendContext& context) {

@@ -1,3 +1,9 @@
+// The CAS CL5200J PLU download file: the CL5000J line (CasCl5000J.cpp) from
+// the TILLV10 record sets, then GENERAL/FixedVal1 and GENERAL/FixedVal2:
+//
+//   Dept|Plu_No|SalesMode|Desc|UnitPrice|ItemCode|PackDate|ShelfLife|FixedPrice|FixedVal1|FixedVal2
+//
+// where | stands for one TAB.
 #include "exports/CasCommon.h"
 #include "exports/Exports.h"
 #include "exports/TargetModels.h"

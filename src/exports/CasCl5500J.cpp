@@ -1,3 +1,9 @@
+// The CAS CL5500J PLU download file: the CL5000J line (CasCl5000J.cpp) from
+// the TILLV10 record sets, with the CL5500 folder's defaults:
+//
+//   Dept|Plu_No|SalesMode|Desc|UnitPrice|ItemCode|PackDate|ShelfLife|FixedPrice
+//
+// where | stands for one TAB.
 #include "exports/CasCommon.h"
 #include "exports/Exports.h"
 #include "exports/TargetModels.h"

@@ -53,23 +53,16 @@ void runCasExport(SendContext& context, const CasModel& model, SourcePath path,
     for (std::string_view key : model.generalColumns)
         generalValues.push_back(context.settings.readString("GENERAL", key, ""));
     ensureLogTempFolder(context);
-    run.clearLogs();
 
     PathSets sets = pathSetsOf(context.data, path);
     applyChangedSince(context, path);
-    run.start(sets.stock);
-    PluFiles files(context.targetFile, settings.listFile);
-    if (sets.price)
-        sets.price->first();
-    for (sets.stock.first(); !sets.stock.eof(); sets.stock.next()) {
-        run.advance();
+    run.walk(sets.stock, sets.price, {context.targetFile, std::nullopt, settings.listFile}, [&] {
         CasRecord record = recordOf(run, sets, settings);
-        run.logRecord(record.plu);
-        files.writeRecord(
-            run, casLine(settings, record, generalValues),
-            pluListLine(record.pluNo, record.plu.descriptionField, record.plu.formattedPrice));
-    }
-    files.close();
+        std::string line = casLine(settings, record, generalValues);
+        std::string listLine =
+            pluListLine(record.pluNo, record.plu.descriptionField, record.plu.formattedPrice);
+        return ExportRun::RecordLines{std::move(record.plu), std::move(line), std::move(listLine)};
+    });
     removeChangedSince(context.data);
     context.starter.start(programName(context, settings.runExe), {});
     run.finish();

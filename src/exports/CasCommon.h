@@ -47,7 +47,7 @@ CasRecord casTillv10Record(ExportRun& run, const PathSets& sets, const CasSettin
 // Plu_No and ItemCode: the last five characters of the code and barcode fields.
 void cutCasCodes(CasRecord& record);
 
-// The TAB-separated PLU download line, then the GENERAL values.
+// The CL5000J download line (CasCl5000J.cpp), then the GENERAL values.
 std::string casLine(const CasSettings& settings, const CasRecord& record,
                     const std::vector<std::string>& generalValues);
 

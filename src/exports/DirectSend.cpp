@@ -105,20 +105,6 @@ std::string v8ShelfLife(const RecordSet& weight) {
     return weight.isNull("M_SHELF_LIFE") ? "0" : std::to_string(weight.asInteger("M_SHELF_LIFE"));
 }
 
-PluFiles::PluFiles(const std::string& scaleFile, const std::string& listFile)
-    : m_scale(scaleFile), m_list(listFile) {}
-
-void PluFiles::writeRecord(ExportRun& run, std::string_view line, std::string_view listLine) {
-    run.logLine(line);
-    m_scale.writeLine(line);
-    m_list.writeLine(listLine);
-}
-
-void PluFiles::close() {
-    m_scale.close();
-    m_list.close();
-}
-
 std::string pluListLine(std::string_view code, std::string_view description,
                         std::string_view formattedPrice) {
     return FitToWidth(code, 14, ' ') + FitToWidth(description, 41, ' ') +

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "data/PluRecord.h"
-#include "exports/OutputFile.h"
 #include "exports/SendContext.h"
 
 #include <string>
@@ -48,22 +47,6 @@ PluRecord prepareV8Record(ExportRun& run, const RecordSet& stock, const RecordSe
 // The code field is the code width less the flag code's length, taken after
 // the flag code; the barcode field the first code-width characters.
 PluRecord prepareKelpRecord(ExportRun& run, const RecordSet& stock);
-
-// The scale file named by the target file field and the PLU list file beside
-// it, both recreated empty, the scale file first.
-class PluFiles {
-public:
-    PluFiles(const std::string& scaleFile, const std::string& listFile);
-    void writeHeader(std::string_view line) { m_scale.writeLine(line); }
-    // Step 19: the line into Memo2 and the scale file, then the list line.
-    void writeRecord(ExportRun& run, std::string_view line, std::string_view listLine);
-    // Closes the scale file, then the list file.
-    void close();
-
-private:
-    OutputFile m_scale;
-    OutputFile m_list;
-};
 
 // The scale data of the MARTEN POS V8 weight query's row (Mas_Stock_Scale):
 // whether M_SALES_MODE is "1", and M_SHELF_LIFE in decimal (NULL gives "0").

@@ -43,8 +43,30 @@ void ExportRun::readWidths() {
     m_widths.description = settings.readWholeNumberText(section(), "SOURCE_DESCL", "0");
 }
 
-void ExportRun::clearLogs() {
+void ExportRun::walk(RecordSet& stock, RecordSet* price, const Files& files,
+                     const std::function<RecordLines()>& linesOf) {
     m_context.frontend.clearLogs();
+    start(stock);
+    OutputFile scale(files.scaleFile);
+    std::optional<OutputFile> list;
+    if (files.listFile)
+        list.emplace(*files.listFile);
+    if (files.header)
+        scale.writeLine(*files.header);
+    if (price)
+        price->first();
+    for (stock.first(); !stock.eof(); stock.next()) {
+        advance();
+        RecordLines lines = linesOf();
+        logRecord(lines.plu);
+        logLine(lines.line);
+        scale.writeLine(lines.line);
+        if (list)
+            list->writeLine(lines.listLine);
+    }
+    scale.close();
+    if (list)
+        list->close();
 }
 
 void ExportRun::start(RecordSet& stock) {
@@ -114,21 +136,13 @@ TargetFields readTargetFields(const IniFile& settings, const std::string& sectio
 }
 
 void writeStockFile(ExportRun& run, const LineOf& lineOf, bool readsBarcode) {
-    run.clearLogs();
     RecordSet& stock = run.context().data.tblStock();
     RecordSet& price = run.context().data.tblStockPrice();
-    run.start(stock);
-    OutputFile file(run.context().targetFile);
-    price.first();
-    for (stock.first(); !stock.eof(); stock.next()) {
-        run.advance();
+    run.walk(stock, &price, {run.context().targetFile, std::nullopt, std::nullopt}, [&] {
         PluRecord plu = run.prepareStockRecord(stock, price, readsBarcode);
         std::string line = lineOf(plu);
-        run.logRecord(plu);
-        run.logLine(line);
-        file.writeLine(line);
-    }
-    file.close();
+        return ExportRun::RecordLines{std::move(plu), std::move(line), ""};
+    });
     run.finishWithMessage();
 }
 

@@ -4,6 +4,7 @@
 #include "exports/SendContext.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,17 +30,29 @@ public:
 
     // The widths of the target model's section.
     void readWidths();
-    void clearLogs();
-    // Counts the stock query's records and resets the counters; the routine
-    // then moves its price query and its stock query to their first rows.
-    void start(RecordSet& stock);
 
-    // Per record: counts it, moves the gauge and repaints the window.
-    void advance();
-    // The record log in Memo1 ("# n", then code, description and price text)
-    // and the output line in Memo2.
-    void logRecord(const PluRecord& record);
-    void logLine(std::string_view line);
+    // What the walk writes for the stock set's current record: the record
+    // for Memo1, the scale line for Memo2 and the scale file, and the line
+    // of the PLU list file when there is one.
+    struct RecordLines {
+        PluRecord plu;
+        std::string line;
+        std::string listLine;
+    };
+    // The files of a walk, all recreated empty: the scale file (a header
+    // line first when there is one), then the PLU list file.
+    struct Files {
+        std::string scaleFile;
+        std::optional<std::string> header;
+        std::optional<std::string> listFile;
+    };
+    // The one walk of a stock set: clears the log panes, counts the records,
+    // opens the files, moves the price query (if any) and the stock set to
+    // their first rows, then per record moves the gauge, builds the record's
+    // lines (an error there logs and writes nothing of it), logs and writes
+    // them; closes the files at the end.
+    void walk(RecordSet& stock, RecordSet* price, const Files& files,
+              const std::function<RecordLines()>& linesOf);
 
     // The steps shared by every TILLV10 record: PLU code, item code (the PLU
     // code when GENERAL/BARCODE_PLUCODE is yes), effective price, price text,
@@ -63,6 +76,11 @@ public:
     int lineCounter() const { return m_lineCounter; }
 
 private:
+    void start(RecordSet& stock);
+    void advance();
+    void logRecord(const PluRecord& record);
+    void logLine(std::string_view line);
+
     SendContext& m_context;
     Clock m_clock;
     Scaling m_scaling;
@@ -82,10 +100,9 @@ struct TargetFields {
 };
 TargetFields readTargetFields(const IniFile& settings, const std::string& section);
 
-// The rest of a plain file export once its settings are read: clears the log
-// panes, walks the stock query into the file of the target file field, one
-// line a record, and shows "Data Export Completed". lineOf builds a record's
-// line before the record is logged, so that an error in it logs nothing.
+// The rest of a plain file export once its settings are read: walks the stock
+// query into the file of the target file field, one line a record, and shows
+// "Data Export Completed".
 using LineOf = std::function<std::string(const PluRecord&)>;
 void writeStockFile(ExportRun& run, const LineOf& lineOf, bool readsBarcode = true);
 

@@ -1,14 +1,27 @@
+// The Ishida Astra XT PLU send file: the header line (TARGET_COLUMN_HEADER_1
+// and _2 joined), then one comma-separated line per stock item of 49 columns
+// in this fixed order, whatever the header says:
+//
+//   Plu_No,SalesMode,MarkFlag,DateFlag,...,UnitPrice,...,ItemCode,PosCode,RegCode,Dept,Group,Desc
+//
+// Plu_No and ItemCode are the code field, UnitPrice the price field, PosCode
+// the barcode field; SalesMode, DateFlag and ShelfLife come from the weight
+// status over the section's defaults; Desc is its default ("2,") followed by
+// the quoted description; every other column is its key in the section.
+// Beside it the PLU list file gets one line per item (pluListLine).
 #include "data/DataModule.h"
 #include "data/RecordSet.h"
 #include "exports/DirectSend.h"
 #include "exports/ExportRun.h"
 #include "exports/Exports.h"
 #include "exports/IshidaCommon.h"
+#include "exports/LineFields.h"
 #include "exports/TargetModels.h"
 #include "settings/IniFile.h"
 
 #include <array>
 #include <map>
+#include <vector>
 
 namespace pondus {
 
@@ -63,16 +76,16 @@ std::string columnValue(std::string_view column, const PluRecord& record, const 
     if (column == "PosCode")
         return record.barcodeField;
     if (column == "Desc")
-        return defaults.at(column) + "\"" + record.descriptionField + "\"";
+        return defaults.at(column) + inQuotes(record.descriptionField);
     return defaults.at(column);
 }
 
 std::string astraLine(const PluRecord& record, const ScaleFields& fields,
                       const std::map<std::string_view, std::string>& defaults) {
-    std::string line = columnValue(astraColumns.front(), record, fields, defaults);
-    for (size_t i = 1; i < astraColumns.size(); ++i)
-        line += "," + columnValue(astraColumns[i], record, fields, defaults);
-    return line;
+    std::vector<std::string> values;
+    for (std::string_view column : astraColumns)
+        values.push_back(columnValue(column, record, fields, defaults));
+    return joined(values, comma);
 }
 
 } // namespace
@@ -86,26 +99,19 @@ void exportIshidaAstraXt(SendContext& context) {
     ScaleFields columnFields{defaults.at("SalesMode"), defaults.at("ShelfLife"),
                              defaults.at("DateFlag")};
     ensureLogTempFolder(context);
-    run.clearLogs();
 
     RecordSet& stock = context.data.tblStock();
     RecordSet& price = context.data.tblStockPrice();
     RecordSet& weight = context.data.qryWeight();
     applyChangedSince(context, SourcePath::Tillv10);
-    run.start(stock);
-    PluFiles files(context.targetFile, settings.listFile);
-    files.writeHeader(settings.headerLine());
-    price.first();
-    for (stock.first(); !stock.eof(); stock.next()) {
-        run.advance();
+    run.walk(stock, &price, {context.targetFile, settings.headerLine(), settings.listFile}, [&] {
         PluRecord record = run.prepareStockRecord(stock, price);
         ScaleFields fields = ishidaScaleFields(weight, columnFields);
-        run.logRecord(record);
-        files.writeRecord(
-            run, astraLine(record, fields, defaults),
-            pluListLine(record.codeField, record.descriptionField, record.formattedPrice));
-    }
-    files.close();
+        std::string line = astraLine(record, fields, defaults);
+        std::string listLine =
+            pluListLine(record.codeField, record.descriptionField, record.formattedPrice);
+        return ExportRun::RecordLines{std::move(record), std::move(line), std::move(listLine)};
+    });
     removeFilter(stock);
     startIshidaDriver(run, settings);
     run.finish();

@@ -1,7 +1,14 @@
+// The Ishida BC-3000 PLU file, one comma-separated line per stock item:
+//
+//   code,FIELD1,price,price,FIELD2,"desc","0code","barcode","FIELD3",SYMBOLdesc"
+//
+// FIELD1 to FIELD3 and SYMBOL are TARGET_FIELD1 to TARGET_FIELD3 and
+// TARGET_SYMBOL (the ESC byte by default). The last field opens with the
+// symbol, not with a quote.
 #include "exports/ExportRun.h"
 #include "exports/Exports.h"
+#include "exports/LineFields.h"
 
-// The Ishida BC-3000 PLU file: one comma-separated line per stock item.
 namespace pondus {
 
 void exportIshidaBc3000(SendContext& context) {
@@ -9,10 +16,11 @@ void exportIshidaBc3000(SendContext& context) {
     run.readWidths();
     TargetFields target = readTargetFields(context.settings, run.section());
     writeStockFile(run, [&](const PluRecord& plu) {
-        return plu.codeField + "," + target.field1 + "," + plu.priceField + "," + plu.priceField +
-               "," + target.field2 + ",\"" + plu.descriptionField + "\",\"0" + plu.codeField +
-               "\",\"" + plu.barcodeField + "\",\"" + target.field3 + "\"," + target.symbol +
-               plu.descriptionField + "\"";
+        return joined({plu.codeField, target.field1, plu.priceField, plu.priceField, target.field2,
+                       inQuotes(plu.descriptionField), inQuotes("0" + plu.codeField),
+                       inQuotes(plu.barcodeField), inQuotes(target.field3),
+                       target.symbol + plu.descriptionField + "\""},
+                      comma);
     });
 }
 

@@ -1,3 +1,14 @@
+// The Ishida BC4000 PLU send file: the header line (TARGET_COLUMN_HEADER_1
+// and _2 joined), then one comma-separated line per stock item whose columns
+// are the names of the two header keys, in their order:
+//
+//   <first list's values>,<second list's values>
+//
+// A first-list name gives Plu_No, SalesMode, DateFlag, ShelfLife and, for a
+// weighed item (stock type PW), BarCodeNum, LabelFormatNo1 and PackQuant of
+// the record; a second-list name gives UnitPrice, ItemCode, PosCode and Desc
+// (its default "2," and the quoted description). Every other name is its key
+// in the section. Beside it the PLU list file gets one line per item.
 #include "base/Text.h"
 #include "data/DataModule.h"
 #include "data/RecordSet.h"
@@ -5,6 +16,7 @@
 #include "exports/ExportRun.h"
 #include "exports/Exports.h"
 #include "exports/IshidaCommon.h"
+#include "exports/LineFields.h"
 #include "exports/TargetModels.h"
 #include "settings/IniFile.h"
 
@@ -46,14 +58,12 @@ public:
           m_second(columnList(keys.header2)), m_descValue(std::move(descValue)) {}
 
     std::string of(const Bc4000Record& record) const {
-        std::string line;
+        std::vector<std::string> values;
         for (const std::string& name : m_first)
-            line += firstListValue(name, record) + ",";
+            values.push_back(firstListValue(name, record));
         for (const std::string& name : m_second)
-            line += secondListValue(name, record) + ",";
-        if (!line.empty())
-            line.pop_back();
-        return line;
+            values.push_back(secondListValue(name, record));
+        return joined(values, comma);
     }
 
 private:
@@ -91,7 +101,7 @@ private:
         if (equalsNoCase(name, "PosCode"))
             return record.plu.barcodeField;
         if (equalsNoCase(name, "Desc"))
-            return m_descValue + "\"" + record.plu.descriptionField + "\"";
+            return m_descValue + inQuotes(record.plu.descriptionField);
         return lookedUp(name);
     }
 
@@ -141,27 +151,22 @@ void exportIshidaBc4000(SendContext& context) {
                          ini.readString(run.section(), "DateFlag", "")};
     Bc4000Line line(ini, run.section(), settings, ini.readString(run.section(), "Desc", "2,"));
     ensureLogTempFolder(context);
-    run.clearLogs();
 
     SourcePath path = sourcePathOf(context.source);
     PathSets sets = pathSetsOf(context.data, path);
     applyChangedSince(context, path);
-    run.start(sets.stock);
-    PluFiles files(context.targetFile, settings.listFile);
-    files.writeHeader(settings.headerLine());
-    if (sets.price)
-        sets.price->first();
-    for (sets.stock.first(); !sets.stock.eof(); sets.stock.next()) {
-        run.advance();
-        Bc4000Record record = path == SourcePath::Kelp       ? kelpRecord(run, sets)
-                              : path == SourcePath::MartenV8 ? v8Record(run, sets, defaults)
-                                                             : tillv10Record(run, sets, defaults);
-        run.logRecord(record.plu);
-        files.writeRecord(run, line.of(record),
-                          pluListLine(record.plu.codeField, record.plu.descriptionField,
-                                      record.plu.formattedPrice));
-    }
-    files.close();
+    run.walk(sets.stock, sets.price, {context.targetFile, settings.headerLine(), settings.listFile},
+             [&] {
+                 Bc4000Record record = path == SourcePath::Kelp ? kelpRecord(run, sets)
+                                       : path == SourcePath::MartenV8
+                                           ? v8Record(run, sets, defaults)
+                                           : tillv10Record(run, sets, defaults);
+                 std::string text = line.of(record);
+                 std::string listLine = pluListLine(
+                     record.plu.codeField, record.plu.descriptionField, record.plu.formattedPrice);
+                 return ExportRun::RecordLines{std::move(record.plu), std::move(text),
+                                               std::move(listLine)};
+             });
     removeChangedSince(context.data);
     startIshidaDriver(run, settings);
     run.finish();

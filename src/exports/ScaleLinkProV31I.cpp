@@ -1,12 +1,20 @@
+// The ScaleLink Pro V31I PLU import file, one comma-separated line per stock
+// item, with the sales mode, date flag and shelf life of its weight status:
+//
+//   code,MODE FIELD1 DATE, FIELD1_4 LIFE, FIELD1_5 price,FIELD2 code,"barcode",FIELD3 SYMBOLdesc"
+//
+// DATE and LIFE are the date flag and shelf life, each with its comma. The
+// pieces written with a blank between them stand side by side: the
+// settings texts (TARGET_FIELD1, TARGET_FIELD1_4, TARGET_FIELD1_5,
+// TARGET_FIELD2, TARGET_FIELD3) supply the commas there. MODE is
+// TARGET_WEIGHT, or TARGET_FIXED_PRICE for a fixed-price item.
 #include "data/DataModule.h"
 #include "data/RecordSet.h"
 #include "exports/ExportRun.h"
 #include "exports/Exports.h"
+#include "exports/LineFields.h"
 #include "settings/IniFile.h"
 
-// The ScaleLink Pro V31I PLU import file: one comma-separated line per stock
-// item, with the sales mode, date flag and shelf life of its weight status.
-// Several pieces stand side by side; the settings texts supply the commas there.
 namespace pondus {
 
 namespace {
@@ -48,9 +56,12 @@ void exportScaleLinkProV31I(SendContext& context) {
     const RecordSet& weight = context.data.qryWeight();
     writeStockFile(run, [&](const PluRecord& plu) {
         WeightParts status = weightPartsOf(weight, byWeight, fixedPrice);
-        return plu.codeField + "," + status.salesMode + field1 + status.dateFlag + field1_4 +
-               status.shelfLife + field1_5 + plu.priceField + "," + field2 + plu.codeField + ",\"" +
-               plu.barcodeField + "\"," + field3 + symbol + plu.descriptionField + "\"";
+        return joined({plu.codeField,
+                       status.salesMode + field1 + status.dateFlag + field1_4 + status.shelfLife +
+                           field1_5 + plu.priceField,
+                       field2 + plu.codeField, inQuotes(plu.barcodeField),
+                       field3 + symbol + plu.descriptionField + "\""},
+                      comma);
     });
 }
 
