@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace pondus {
 
@@ -19,8 +21,16 @@ struct DateTime {
 
 DateTime currentDateTime();
 
-std::string formatYYYYMMDD(const DateTime& value); // "20261211"
-std::string formatHHMM(const DateTime& value);     // "0905"
+std::string formatYYYYMMDD(const DateTime& value);     // "20261211"
+std::string formatHHMM(const DateTime& value);         // "0905"
 std::string formatDayMonthYear(const DateTime& value); // "11/12/2026"
+
+// The stored form of a date-time text: "YYYY-MM-DD", optionally followed by
+// " HH:MM", ":SS" and a fraction (a "T" may stand for the blank). Only valid
+// calendar dates and times of day; hasTime tells whether a time followed.
+std::optional<DateTime> parseStoredDateTime(std::string_view text, bool* hasTime = nullptr);
+// A date typed by the operator: "dd/mm/yyyy", optionally followed by a time
+// of day as above.
+std::optional<DateTime> parseDayMonthYear(std::string_view text, bool* hasTime = nullptr);
 
 } // namespace pondus

@@ -2,14 +2,28 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace pondus {
 
 // The one error type of the core. Its message is the text the operator sees,
-// worded as the window or the terminal shows it.
+// worded as the window or the terminal shows it. A NUL in the message is
+// written as \x00, since the window and the terminal would end the text there.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const std::string& message) : std::runtime_error(message) {}
+    explicit Error(const std::string& message);
 };
+
+// A value as a message quotes it: in single quotes, every byte below 32 and
+// the byte 127 written as \x and two upper-case hex digits ("'1\x0D'").
+std::string quotedValue(std::string_view value);
+
+// "'<value>' is not a valid <what>", the conversion error of settings and
+// database values.
+Error notValidError(std::string_view value, std::string_view what);
+
+// A number as a message shows it: six significant digits, and a magnitude
+// beyond them as an exponent ("12.5", "1.23457e+300").
+std::string shortNumber(double value);
 
 } // namespace pondus

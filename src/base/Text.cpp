@@ -28,6 +28,13 @@ int digitValue(char c, int base) {
     return value < base ? value : -1;
 }
 
+// "0x", "0X" or "$" at text[pos].
+size_t hexPrefixLength(std::string_view text, size_t pos) {
+    if (text.substr(pos, 2) == "0x" || text.substr(pos, 2) == "0X")
+        return 2;
+    return text.substr(pos, 1) == "$" ? 1 : 0;
+}
+
 } // namespace
 
 std::string trimBlanks(std::string_view text) {
@@ -86,7 +93,7 @@ std::vector<std::string> splitTextLines(std::string_view text) {
     return lines;
 }
 
-std::optional<int> parseWholeNumber(std::string_view text) {
+std::optional<int> parseWholeNumber(std::string_view text, NumberForms forms) {
     size_t pos = 0;
     bool negative = false;
     if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
@@ -94,12 +101,9 @@ std::optional<int> parseWholeNumber(std::string_view text) {
         ++pos;
     }
     int base = 10;
-    if (text.substr(pos, 2) == "0x" || text.substr(pos, 2) == "0X") {
+    if (size_t prefix = forms == NumberForms::DecimalOrHex ? hexPrefixLength(text, pos) : 0) {
         base = 16;
-        pos += 2;
-    } else if (text.substr(pos, 1) == "$") {
-        base = 16;
-        pos += 1;
+        pos += prefix;
     }
     if (pos >= text.size())
         return std::nullopt;
@@ -121,10 +125,39 @@ std::optional<int> parseWholeNumber(std::string_view text) {
     return int(value);
 }
 
-int toWholeNumber(std::string_view text) {
-    if (auto value = parseWholeNumber(text))
+int toWholeNumber(std::string_view text, NumberForms forms) {
+    if (auto value = parseWholeNumber(text, forms))
         return *value;
-    throw Error("'" + std::string(text) + "' is not a valid integer value");
+    throw notValidError(text, "integer value");
+}
+
+std::string blankControlBytes(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+            c = ' ';
+    return result;
+}
+
+bool isIdentifierStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool isIdentifierPart(char c) {
+    return isIdentifierStart(c) || (c >= '0' && c <= '9') || c == '$';
+}
+
+size_t identifierLengthAt(std::string_view text, size_t pos) {
+    if (pos >= text.size() || !isIdentifierStart(text[pos]))
+        return 0;
+    size_t end = pos + 1;
+    while (end < text.size() && isIdentifierPart(text[end]))
+        ++end;
+    return end - pos;
+}
+
+bool isIdentifier(std::string_view text) {
+    return !text.empty() && identifierLengthAt(text, 0) == text.size();
 }
 
 } // namespace pondus

@@ -23,11 +23,27 @@ std::string rightPart(std::string_view text, int n);
 // ends the text, and a line break at the very end starts no further line.
 std::vector<std::string> splitTextLines(std::string_view text);
 
-// A whole number as the settings store converts it: optional sign and decimal
-// digits, or hexadecimal after "0x", "0X" or "$"; nothing else, and within 32 bits.
-std::optional<int> parseWholeNumber(std::string_view text);
+// The forms a whole number may take: an optional sign and decimal digits, and
+// with DecimalOrHex also hexadecimal after "0x", "0X" or "$", as the settings
+// store converts numbers. Either way within 32 bits.
+enum class NumberForms { Decimal, DecimalOrHex };
+
+std::optional<int> parseWholeNumber(std::string_view text,
+                                    NumberForms forms = NumberForms::DecimalOrHex);
 
 // Like parseWholeNumber, but failing with "'%s' is not a valid integer value".
-int toWholeNumber(std::string_view text);
+int toWholeNumber(std::string_view text, NumberForms forms = NumberForms::DecimalOrHex);
+
+// The text with every byte below 32 and the byte 127 made one blank, so that a
+// text from a store database cannot break or shift the line of a scale file.
+// Bytes from 128 up are the shop's code page and stay.
+std::string blankControlBytes(std::string_view text);
+
+// Names of fields and parameters: a letter or "_", then letters, digits, "_" and "$".
+bool isIdentifierStart(char c);
+bool isIdentifierPart(char c);
+bool isIdentifier(std::string_view text);
+// The length of the identifier that starts at text[pos]; 0 when none does.
+size_t identifierLengthAt(std::string_view text, size_t pos);
 
 } // namespace pondus

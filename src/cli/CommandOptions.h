@@ -32,10 +32,6 @@ std::optional<CommandOptions> parseOptions(const std::vector<std::string>& args,
                                            const std::set<std::string>& allowed,
                                            std::string& problem);
 
-// "DD/MM/YYYY" and "YYYY-MM-DDTHH:MM", valid calendar dates and times only.
-std::optional<DateTime> parseDayMonthYear(const std::string& text);
-std::optional<DateTime> parseDateTimeMinute(const std::string& text);
-
 // What send and convert share around their action: the options the command
 // allows (a usage error exits 2 with the usage text), the single-instance
 // lock, a terminal frontend, an escaping error shown as the general error

@@ -1,18 +1,8 @@
 #include "data/Driver.h"
 
+#include "base/Text.h"
+
 namespace pondus::data {
-
-namespace {
-
-bool identifierStart(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
-bool identifierPart(char c) {
-    return identifierStart(c) || (c >= '0' && c <= '9') || c == '$';
-}
-
-} // namespace
 
 PositionalSql toPositionalParameters(std::string_view sql) {
     PositionalSql result;
@@ -24,13 +14,10 @@ PositionalSql toPositionalParameters(std::string_view sql) {
                 quote = 0;
         } else if (c == '\'' || c == '"') {
             quote = c;
-        } else if (c == ':' && i + 1 < sql.size() && identifierStart(sql[i + 1])) {
-            size_t end = i + 1;
-            while (end < sql.size() && identifierPart(sql[end]))
-                ++end;
-            result.names.emplace_back(sql.substr(i + 1, end - i - 1));
+        } else if (size_t length = c == ':' ? identifierLengthAt(sql, i + 1) : 0) {
+            result.names.emplace_back(sql.substr(i + 1, length));
             result.sql += '?';
-            i = end - 1;
+            i += length;
             continue;
         }
         result.sql += c;

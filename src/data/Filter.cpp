@@ -1,6 +1,7 @@
 #include "data/Filter.h"
 
 #include "base/Error.h"
+#include "base/Text.h"
 
 namespace pondus::data {
 
@@ -13,11 +14,6 @@ bool isBlank(char c) {
 void skipBlanks(std::string_view text, size_t& pos) {
     while (pos < text.size() && isBlank(text[pos]))
         ++pos;
-}
-
-bool identifierChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '$';
 }
 
 std::optional<Comparison> readComparison(std::string_view text, size_t& pos) {
@@ -105,12 +101,11 @@ std::optional<FilterText> parseFilterText(std::string_view text) {
     FilterText result;
     size_t pos = 0;
     skipBlanks(text, pos);
-    size_t start = pos;
-    while (pos < text.size() && identifierChar(text[pos]))
-        ++pos;
-    if (pos == start)
+    size_t length = identifierLengthAt(text, pos);
+    if (length == 0)
         return std::nullopt;
-    result.field = std::string(text.substr(start, pos - start));
+    result.field = std::string(text.substr(pos, length));
+    pos += length;
     skipBlanks(text, pos);
     auto comparison = readComparison(text, pos);
     if (!comparison)
@@ -141,19 +136,17 @@ Operand makeOperand(FieldType type, std::string_view value) {
     case FieldType::Float: {
         auto number = parseNumber(value);
         if (!number)
-            throw Error("'" + std::string(value) + "' is not a valid number");
+            throw notValidError(value, "number");
         operand.number = *number;
         break;
     }
     case FieldType::DateTime: {
         bool hasTime = false;
         auto date = parseDayMonthYear(value, &hasTime);
-        if (!date) {
-            date = parseStoredDateTime(value);
-            hasTime = date && value.size() > 10;
-        }
         if (!date)
-            throw Error("'" + std::string(value) + "' is not a valid date (dd/mm/yyyy)");
+            date = parseStoredDateTime(value, &hasTime);
+        if (!date)
+            throw notValidError(value, "date (dd/mm/yyyy)");
         operand.date = *date;
         operand.dateOnly = !hasTime;
         break;

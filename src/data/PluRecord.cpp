@@ -89,7 +89,7 @@ int64_t scaleToMoney(double amount, const Scaling& scaling) {
     }
     double units = roundedMoneyUnits(scaled);
     if (!std::isfinite(units) || std::fabs(units) >= 9.2233720368547758e18)
-        throw Error("Floating point overflow: the price " + std::to_string(scaled) +
+        throw Error("Floating point overflow: the price " + shortNumber(scaled) +
                     " is beyond the range of a money amount");
     return int64_t(units);
 }
@@ -128,28 +128,22 @@ bool isFixedPriceStatus(std::string_view status) {
     return !status.empty() && status[0] == '1';
 }
 
-int decimalOrError(std::string_view text) {
-    size_t digits = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
-    bool valid = digits < text.size() && text.size() - digits <= 9;
-    for (size_t i = digits; valid && i < text.size(); ++i)
-        valid = text[i] >= '0' && text[i] <= '9';
-    if (!valid)
-        throw Error("'" + std::string(text) + "' is not a valid integer value");
-    return std::stoi(std::string(text));
-}
-
 std::string shelfLifeOfStatus(std::string_view status) {
-    return std::to_string(decimalOrError(status.substr(std::min<size_t>(1, status.size()), 3)));
+    return std::to_string(
+        toWholeNumber(status.substr(std::min<size_t>(1, status.size()), 3), NumberForms::Decimal));
 }
 
 std::string dateFlagOfStatus(std::string_view status) {
-    return std::to_string(decimalOrError(status.substr(std::min<size_t>(4, status.size()), 1)));
+    return std::to_string(
+        toWholeNumber(status.substr(std::min<size_t>(4, status.size()), 1), NumberForms::Decimal));
 }
 
 void completePluRecord(PluRecord& record, std::string_view rawDescription,
                        const FieldWidths& widths) {
+    record.pluCode = blankControlBytes(record.pluCode);
+    record.itemCode = blankControlBytes(record.itemCode);
     record.priceText = priceTextOf(record.formattedPrice, widths.price);
-    record.description = padRight(rawDescription, widths.description);
+    record.description = padRight(blankControlBytes(rawDescription), widths.description);
     record.codeField = leftPart(record.pluCode, widths.code);
     record.barcodeField = leftPart(record.itemCode, 10);
     record.priceField = leftPart(record.priceText, widths.price);

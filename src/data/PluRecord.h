@@ -68,9 +68,6 @@ std::string shelfLifeOfStatus(std::string_view status);
 // Character 5 as a decimal number.
 std::string dateFlagOfStatus(std::string_view status);
 
-// Reads a text as a decimal whole number, failing with the conversion error.
-int decimalOrError(std::string_view text);
-
 // The widths of the scale file's fields, from the target model's section.
 struct FieldWidths {
     int code = 0;
@@ -92,7 +89,9 @@ struct PluRecord {
 };
 
 // Fills the price text, the description and the four fields from pluCode,
-// itemCode, formattedPrice and the raw description.
+// itemCode, formattedPrice and the raw description as the store database
+// holds them. Every control byte of the codes and the description becomes a
+// blank first: the scale file's own separators and line ends stay the only ones.
 void completePluRecord(PluRecord& record, std::string_view rawDescription,
                        const FieldWidths& widths);
 

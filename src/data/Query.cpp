@@ -56,11 +56,6 @@ std::string withCondition(const std::string& ranged, const std::string& conditio
     return sql;
 }
 
-bool isIdentifier(const std::string& name) {
-    static const std::regex identifier("[A-Za-z_][A-Za-z0-9_$]*");
-    return std::regex_match(name, identifier);
-}
-
 std::shared_ptr<Table> emptyTable(const Statement& statement) {
     auto table = std::make_shared<Table>();
     table->columns = statement.columns();

@@ -189,7 +189,7 @@ int RecordSet::asInteger(std::string_view field) const {
         throw Error(nullFieldMessage(m_impl->fields[index].name, "a whole number"));
     std::int64_t whole = data::valueAsInteger(value);
     if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max())
-        throw Error("'" + data::valueAsText(value) + "' is not a valid integer value");
+        throw notValidError(data::valueAsText(value), "integer value");
     return int(whole);
 }
 

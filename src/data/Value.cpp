@@ -13,27 +13,6 @@ namespace pondus::data {
 
 namespace {
 
-// Reads exactly `digits` decimal digits at text[pos].
-std::optional<int> digitsAt(std::string_view text, size_t pos, size_t digits) {
-    if (pos + digits > text.size())
-        return std::nullopt;
-    int value = 0;
-    for (size_t i = pos; i < pos + digits; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return std::nullopt;
-        value = value * 10 + (text[i] - '0');
-    }
-    return value;
-}
-
-bool validDate(int year, int month, int day) {
-    static const int monthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > monthDays[month - 1])
-        return false;
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month != 2 || day <= 28 || leap;
-}
-
 // Days since 30 December 1899, the day count of the store databases' date-times.
 std::int64_t daysFromCivil(int year, int month, int day) {
     year -= month <= 2;
@@ -58,67 +37,11 @@ DateTime civilFromDays(std::int64_t days) {
     return result;
 }
 
-// " HH:MM[:SS[.fraction]]" at text[pos] (the separator included), or the end.
-bool readTimeOfDay(std::string_view text, size_t pos, DateTime& value, bool* hasTime) {
-    if (hasTime)
-        *hasTime = false;
-    if (pos == text.size())
-        return true;
-    if (text[pos] != ' ' && text[pos] != 'T')
-        return false;
-    auto hour = digitsAt(text, pos + 1, 2);
-    auto minute = digitsAt(text, pos + 4, 2);
-    if (!hour || !minute || text[pos + 3] != ':' || *hour > 23 || *minute > 59)
-        return false;
-    value.hour = *hour;
-    value.minute = *minute;
-    pos += 6;
-    if (pos < text.size()) {
-        auto second = digitsAt(text, pos + 1, 2);
-        if (text[pos] != ':' || !second || *second > 59)
-            return false;
-        value.second = *second;
-        pos += 3;
-        if (pos < text.size() && text[pos] == '.')
-            while (++pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
-            }
-    }
-    if (hasTime)
-        *hasTime = true;
-    return pos == text.size();
-}
-
 [[noreturn]] void conversionError(const std::string& text, const char* what) {
-    throw Error("'" + text + "' is not a valid " + what);
+    throw notValidError(text, what);
 }
 
 } // namespace
-
-std::optional<DateTime> parseStoredDateTime(std::string_view text) {
-    auto year = digitsAt(text, 0, 4);
-    auto month = digitsAt(text, 5, 2);
-    auto day = digitsAt(text, 8, 2);
-    if (!year || !month || !day || text[4] != '-' || text[7] != '-' ||
-        !validDate(*year, *month, *day))
-        return std::nullopt;
-    DateTime value{*year, *month, *day, 0, 0, 0};
-    if (!readTimeOfDay(text, 10, value, nullptr))
-        return std::nullopt;
-    return value;
-}
-
-std::optional<DateTime> parseDayMonthYear(std::string_view text, bool* hasTime) {
-    auto day = digitsAt(text, 0, 2);
-    auto month = digitsAt(text, 3, 2);
-    auto year = digitsAt(text, 6, 4);
-    if (!year || !month || !day || text[2] != '/' || text[5] != '/' ||
-        !validDate(*year, *month, *day))
-        return std::nullopt;
-    DateTime value{*year, *month, *day, 0, 0, 0};
-    if (!readTimeOfDay(text, 10, value, hasTime))
-        return std::nullopt;
-    return value;
-}
 
 std::optional<double> parseNumber(std::string_view text) {
     std::string trimmed = trimBlanks(text);

@@ -39,11 +39,6 @@ struct Table {
     }
 };
 
-// The stored form of a date-time text: "YYYY-MM-DD", optionally followed by
-// " HH:MM", ":SS" and a fraction (a "T" may stand for the blank).
-std::optional<DateTime> parseStoredDateTime(std::string_view text);
-// A date typed by the operator: "dd/mm/yyyy", optionally followed by " hh:mm[:ss]".
-std::optional<DateTime> parseDayMonthYear(std::string_view text, bool* hasTime = nullptr);
 std::optional<double> parseNumber(std::string_view text);
 
 // Conversions of a non-NULL value; each fails with a conversion error.

@@ -92,8 +92,9 @@ PluRecord prepareKelpRecord(ExportRun& run, const RecordSet& stock) {
     PluRecord record = run.completeRecord(scanCode, scanCode, "", stock.asText("M_Name"));
     int codeWidth = run.widths().code;
     const std::string& flagCode = run.context().flagCode;
-    record.codeField = midPart(scanCode, flagCode.size(), codeWidth - int(flagCode.size()));
-    record.barcodeField = leftPart(scanCode, codeWidth);
+    // The codes as the record holds them, control bytes blanked.
+    record.codeField = midPart(record.pluCode, flagCode.size(), codeWidth - int(flagCode.size()));
+    record.barcodeField = leftPart(record.pluCode, codeWidth);
     return record;
 }
 

@@ -124,7 +124,8 @@ Bc4000Record v8Record(ExportRun& run, const PathSets& sets, ScaleFields fields) 
         if (v8FixedPrice(weight))
             fields.salesMode = "1";
         fields.shelfLife = v8ShelfLife(weight);
-        fields.dateFlag = std::to_string(decimalOrError(weight.asText("M_DATE_FLAG")));
+        fields.dateFlag =
+            std::to_string(toWholeNumber(weight.asText("M_DATE_FLAG"), NumberForms::Decimal));
     }
     return {std::move(plu), std::move(fields), sets.stock.asText("M_Stock_Type")};
 }
@@ -132,9 +133,9 @@ Bc4000Record v8Record(ExportRun& run, const PathSets& sets, ScaleFields fields) 
 Bc4000Record kelpRecord(ExportRun& run, const PathSets& sets) {
     const RecordSet& stock = sets.stock;
     PluRecord plu = prepareKelpRecord(run, stock);
-    ScaleFields fields{stock.asText("M_Scale_Sales_Mode"),
+    ScaleFields fields{blankControlBytes(stock.asText("M_Scale_Sales_Mode")),
                        std::to_string(stock.asInteger("M_Scale_Shelf_Life")),
-                       stock.asText("M_Scale_Date_Flag")};
+                       blankControlBytes(stock.asText("M_Scale_Date_Flag"))};
     return {std::move(plu), std::move(fields), ""};
 }
 

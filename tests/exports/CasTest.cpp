@@ -293,6 +293,66 @@ TEST_P(CasExport, Cl5500JAndCl5200JReadTillv10WhateverTheSource) {
     EXPECT_EQ(frontend.boxes, Lines{});
 }
 
+// A text of the store database holding CR LF, TAB or another control byte
+// gives one line per item, each with all its columns: the bytes are blanks.
+TEST_P(CasExport, ControlBytesInStoreTextsBecomeBlanks) {
+    addItem(
+        {"L1", "2012345", "", "CHICKEN\r\nBREAST", "PW", "2026-03-05 08:00:00", "12.5", "'1005'"});
+    addItem({"L2", "20123\t6", "", "LAMB\tLEG\x1b", "PW", "2026-03-05 08:00:00", "12.5", "'1005'"});
+    const Lines lines = {"1\t12345\t1\tCHICKEN  BREAST     \t001250\t12345\t0\t5\t0",
+                         "1\t123 6\t1\tLAMB LEG            \t001250\t123 6\t0\t5\t0"};
+    const Lines listLines = {
+        "12345" + std::string(9, ' ') + "CHICKEN  BREAST" + std::string(26, ' ') + "12.50",
+        "123 6" + std::string(9, ' ') + "LAMB LEG" + std::string(33, ' ') + "12.50"};
+    struct Case {
+        std::string section;
+        Routine routine;
+        std::string listFile;
+        std::string lineEnd;
+    } cases[] = {
+        {cl5000, exportCasCl5000J, "Scale/Cas/Plu-Down2-CL5000J.txt", ""},
+        {cl5500, exportCasCl5500J, "Scale/CL5500/Plu-Down2-CL5000J.txt", ""},
+        {cl5200, exportCasCl5200J, "Scale/CL5500/Plu-Down2-CL5000J.txt", "\t\t"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        workedExampleSettings(c.section);
+        c.routine(context("TILLV10", c.section, "Down.txt"));
+        EXPECT_EQ(file("Down.txt"), crlf({lines[0] + c.lineEnd, lines[1] + c.lineEnd}));
+        EXPECT_EQ(file(c.listFile), crlf(listLines));
+        EXPECT_EQ(frontend.memo1, (Lines{"# 1", "2012345 CHICKEN  BREAST      001250", "# 2",
+                                         "20123 6 LAMB LEG             001250"}));
+    }
+}
+
+TEST_P(CasExport, ControlBytesInKelpAndMartenV8TextsBecomeBlanks) {
+    workedExampleSettings(cl5000);
+    set("GENERAL", "BARCODE_PLUCODE", "0");
+    kelp().exec("INSERT INTO Mas_Scan_Plu VALUES ('20123\t5', 'PRAWN\r\nMEDIUM', 'T', '1', 3, "
+                "'1', '001');");
+    v8().exec("INSERT INTO Mas_Stock VALUES ('S1', '99\n0777', '9556\r00012345', "
+              "'LAMB\tLEG\r\n', 30.5, 'PW', '2026-03-05 00:00:00');");
+    struct Case {
+        const char* source;
+        std::string line;
+        std::string listLine;
+    } cases[] = {
+        {"KELP", "1\t123 5\t2\tPRAWN  MEDIUM       \t000000\t123 5\t0\t3\t0",
+         "123 5" + std::string(9, ' ') + "PRAWN  MEDIUM" + std::string(28, ' ')},
+        {"MARTEN POS V8", "1\t 0777\t0\tLAMB LEG            \t003050\t00012\t0\t0\t0",
+         "0777" + std::string(10, ' ') + "LAMB LEG" + std::string(33, ' ') + "30.50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        SendContext& context = this->context(c.source, cl5000, "Down.txt");
+        context.flagCode = "20";
+        context.v8PriceLevel = "P1";
+        exportCasCl5000J(context);
+        EXPECT_EQ(file("Down.txt"), crlf({c.line}));
+        EXPECT_EQ(file("Scale/Cas/Plu-Down2-CL5000J.txt"), crlf({c.listLine}));
+    }
+}
+
 TEST_P(CasExport, EmptyStockGivesEmptyFilesAndStillStartsTheLinkProgram) {
     workedExampleSettings(cl5000);
     pos();

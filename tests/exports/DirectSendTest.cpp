@@ -362,6 +362,52 @@ TEST_P(IshidaExport, Bc4000OnKelpCutsTheFlagCodeAndIgnoresTheScaleSettings) {
     }
 }
 
+// A store text holding CR LF, TAB or ESC gives the files that the text with
+// one blank in place of each of those bytes gives.
+TEST_P(IshidaExport, ControlBytesInTillv10TextsBecomeBlanks) {
+    Item withControlBytes{"L1", "12\t34", "2001234\r\n000", "SALMON\r\nFILLET\t\x1b"};
+    Item withBlanks{"L1", "12 34", "2001234  000", "SALMON  FILLET  "};
+    struct Case {
+        std::string section;
+        Routine routine;
+        const char* listFile;
+    } cases[] = {
+        {astra, exportIshidaAstraXt, "Log/Temp/SendPlu2.txt"},
+        {bc4000, exportIshidaBc4000, "Log/Temp/SendPlu2BC4000.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        workedExampleSettings(c.section);
+        std::string files[2];
+        for (int i = 0; i < 2; ++i) {
+            pos().exec("DELETE FROM Mas_Stock;\nDELETE FROM Mas_Stock_Price;\n"
+                       "DELETE FROM Mas_Stock_Weight;");
+            addItem(i == 0 ? withControlBytes : withBlanks);
+            addItem(salmon("L2"));
+            c.routine(send("TILLV10", c.section, "Send.txt"));
+            files[i] = file("Send.txt") + file(c.listFile);
+        }
+        EXPECT_EQ(files[0], files[1]);
+        EXPECT_EQ(frontend.memo2.size(), 4u) << files[0];
+        EXPECT_EQ(file(c.listFile).substr(0, 14), "12 34" + std::string(9, ' '));
+    }
+}
+
+TEST_P(IshidaExport, ControlBytesInKelpTextsBecomeBlanksOnTheBc4000) {
+    workedExampleSettings(bc4000);
+    set(bc4000, "SOURCE_PLUL", "7");
+    bc4000Columns("Plu_No,SalesMode,ShelfLife,DateFlag,", "ItemCode,PosCode,UnitPrice,Desc");
+    kelp().exec("INSERT INTO Mas_Scan_Plu VALUES ('201\t345', 'PRAWN\r\n', 'T', '1\n', 12, "
+                "'\t0', '001');");
+    SendContext& context = send("KELP", bc4000, "Send.txt");
+    context.flagCode = "20";
+    exportIshidaBc4000(context);
+    std::string line =
+        "1 345,1 ,12, 0,1 345,201 345,000000,2,\"PRAWN" + std::string(19, ' ') + "\"";
+    EXPECT_EQ(file("Send.txt"),
+              crlf({"Plu_No,SalesMode,ShelfLife,DateFlag,ItemCode,PosCode,UnitPrice,Desc", line}));
+}
+
 TEST_P(IshidaExport, ChangedSinceNarrowsTheRecordsAndTheCount) {
     workedExampleSettings(astra);
     auto item = [&](const char* link, const char* plu, const char* update) {

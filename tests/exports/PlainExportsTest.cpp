@@ -418,6 +418,44 @@ TEST_P(PlainExport, SettingThatIsNotAWholeNumberFailsBeforeTheFileIsOpened) {
     }
 }
 
+// A store text holding CR LF, TAB or ESC gives the file that the text with
+// one blank in place of each of those bytes gives: one line per item, every
+// field where it belongs.
+TEST_P(PlainExport, ControlBytesInStoreTextsBecomeBlanks) {
+    struct Texts {
+        const char* pluCode;
+        const char* barcode;
+        const char* description;
+    };
+    const Texts withControlBytes{"204\t15", "2041500\r\n17", "CHICKEN\r\nWINGS\t\x1b\x7f"};
+    const Texts withBlanks{"204 15", "2041500  17", "CHICKEN  WINGS   "};
+    for (const char* target : {Bc3000, Bc815, V3, V31I}) {
+        SCOPED_TRACE(target);
+        targetFields(target);
+        std::string outputs[2];
+        for (int i = 0; i < 2; ++i) {
+            const Texts& texts = i == 0 ? withControlBytes : withBlanks;
+            db.exec("DELETE FROM Mas_Stock;");
+            item("L1", texts.pluCode, texts.barcode, texts.description);
+            item("L2", "20416", "2041600000014", "PLAIN");
+            ASSERT_EQ(send(target), SendResult::Completed);
+            outputs[i] = output();
+        }
+        EXPECT_EQ(outputs[0], outputs[1]);
+        EXPECT_EQ(outputLines().size(), 2u) << outputs[0];
+        ASSERT_GE(frontend.memo1.size(), 2u);
+        EXPECT_EQ(frontend.memo1[1], "204 15 CHICKEN  WINGS" + std::string(7, ' ') + "000000");
+    }
+}
+
+TEST_P(PlainExport, ASettingHoldingControlBytesIsShownWholeInTheError) {
+    item("L1", "1", "1", "ONE");
+    set("GENERAL", "CALCULATION_VALUE", std::string("1\0\x1b", 3));
+    EXPECT_EQ(send(Bc3000), SendResult::Failed);
+    EXPECT_EQ(frontend.boxes,
+              std::vector<std::string>{"Pondus: '1\\x00\\x1B' is not a valid integer value."});
+}
+
 TEST_P(PlainExport, SecondRunRewritesTheFile) {
     setWidths(Bc815, 6, 6, 3);
     item("L1", "1", "1", "ONE");

@@ -66,8 +66,31 @@ TEST(Money, RoundsHalvesToTheEvenNeighbourTwice) {
 }
 
 TEST(Money, DivisionByZeroAndOverflowAreErrors) {
-    EXPECT_THROW(scaleToMoney(1.0, {ScalingMode::Divide, 0}), Error);
-    EXPECT_THROW(scaleToMoney(1e18, {ScalingMode::Multiple, 1000}), Error);
+    struct Case {
+        double amount;
+        Scaling scaling;
+        const char* message;
+    } cases[] = {
+        {1.0, {ScalingMode::Divide, 0}, "Floating point division by zero"},
+        {1e18,
+         {ScalingMode::Multiple, 1000},
+         "Floating point overflow: the price 1e+21 is beyond the range of a money amount"},
+        // The price in its first digits and magnitude, not in 301 digits.
+        {1.234567891e300,
+         {ScalingMode::Divide, 1},
+         "Floating point overflow: the price 1.23457e+300 is beyond the range of a money amount"},
+        {-9.3e14,
+         {ScalingMode::Divide, 1},
+         "Floating point overflow: the price -9.3e+14 is beyond the range of a money amount"},
+    };
+    for (const Case& c : cases) {
+        try {
+            scaleToMoney(c.amount, c.scaling);
+            ADD_FAILURE() << "no error for " << c.amount;
+        } catch (const Error& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
 }
 
 TEST(Scaling, MultipliesOnlyWhenTheScaleUnitIsTheLargerOne) {
@@ -114,4 +137,19 @@ TEST(PluRecord, FieldsAreCutFromTheWholeValues) {
     EXPECT_EQ(record.description, "A VERY LONG DESCRIPTION");
     EXPECT_EQ(record.descriptionField, "A VE");
     EXPECT_EQ(record.codeField, "");
+}
+
+TEST(PluRecord, ControlBytesOfTheStoreTextsBecomeBlanks) {
+    PluRecord record;
+    record.pluCode = "20\t12";
+    record.itemCode = "955\r\n1";
+    record.formattedPrice = "1.25";
+    completePluRecord(record, "CHICKEN\r\nBREAST\x7f\t\xC9", {5, 6, 20});
+    EXPECT_EQ(record.pluCode, "20 12");
+    EXPECT_EQ(record.itemCode, "955  1");
+    EXPECT_EQ(record.description, "CHICKEN  BREAST  \xC9  ");
+    EXPECT_EQ(record.codeField, "20 12");
+    EXPECT_EQ(record.barcodeField, "955  1");
+    EXPECT_EQ(record.descriptionField, record.description);
+    EXPECT_EQ(record.priceText, "000125");
 }

@@ -1,0 +1,48 @@
+#include "base/Error.h"
+
+#include <cstdio>
+
+namespace pondus {
+
+namespace {
+
+bool isControlByte(char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 32 || byte == 127;
+}
+
+std::string hexEscape(char c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "\\x%02X", unsigned(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string withVisibleNul(const std::string& message) {
+    std::string result;
+    for (char c : message)
+        result += c == '\0' ? hexEscape(c) : std::string(1, c);
+    return result;
+}
+
+} // namespace
+
+Error::Error(const std::string& message) : std::runtime_error(withVisibleNul(message)) {}
+
+std::string quotedValue(std::string_view value) {
+    std::string result = "'";
+    for (char c : value)
+        result += isControlByte(c) ? hexEscape(c) : std::string(1, c);
+    return result + "'";
+}
+
+Error notValidError(std::string_view value, std::string_view what) {
+    return Error(quotedValue(value) + " is not a valid " + std::string(what));
+}
+
+std::string shortNumber(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+} // namespace pondus
