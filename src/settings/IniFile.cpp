@@ -2,10 +2,12 @@
 
 #include "base/Error.h"
 #include "base/Text.h"
+#include "platform/FileLock.h"
 #include "platform/Platform.h"
 
 #include <fstream>
-#include <sstream>
+#include <iterator>
+#include <optional>
 
 namespace pondus {
 
@@ -13,21 +15,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> splitLines(const std::string& content) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < content.size()) {
-        size_t end = content.find('\n', start);
-        if (end == std::string::npos)
-            end = content.size();
-        size_t lineEnd = end;
-        if (lineEnd > start && content[lineEnd - 1] == '\r')
-            --lineEnd;
-        lines.emplace_back(content, start, lineEnd - start);
-        start = end + 1;
-    }
-    return lines;
-}
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view CrLf = "\r\n";
+
+// A line's bytes and the line end it came with: CR LF, LF alone, or nothing
+// for a last line without one. A store writes back every line it does not
+// change with the very bytes it had.
+struct Line {
+    std::string text;
+    std::string ending;
+};
 
 // The section name of a "[name]" line, or nothing for any other line.
 std::optional<std::string> sectionOf(const std::string& line) {
@@ -58,16 +57,95 @@ std::string valueOf(const std::string& line) {
     return value;
 }
 
+bool hasLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// A read trims the names it finds in the file, so a name with blanks around
+// it would never match again.
+bool hasBlanksAround(std::string_view name) {
+    return trimBlanks(name).size() != name.size();
+}
+
+// Why a section of that name could never be read back, or nothing.
+std::optional<std::string_view> sectionNameFault(std::string_view section) {
+    if (section.find(']') != std::string_view::npos)
+        return "cannot hold \"]\"";
+    if (hasBlanksAround(section))
+        return "cannot start or end with a blank";
+    return std::nullopt;
+}
+
+// Why a key of that name could never be read back, or nothing.
+std::optional<std::string_view> keyFault(std::string_view key) {
+    if (key.find('=') != std::string_view::npos)
+        return "cannot hold \"=\"";
+    if (key.starts_with('['))
+        return "cannot start with \"[\"";
+    if (key.starts_with(';'))
+        return "cannot start with \";\"";
+    if (hasBlanksAround(key))
+        return "cannot start or end with a blank";
+    return std::nullopt;
+}
+
+// A file without write permission is read-only for everyone, root included,
+// as a read-only file is on the shops' PCs.
+bool isReadOnlyFile(const fs::path& path) {
+    std::error_code error;
+    fs::file_status status = fs::status(path, error);
+    return fs::exists(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
+// The file's bytes; nothing when it cannot be opened.
+std::optional<std::string> readWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 } // namespace
 
 struct IniFile::Lines {
     FileStamp stamp;
-    std::vector<std::string> lines;
+    Clock::time_point checkedAt;
+    // False when the file exists but could not be read: reads give their
+    // defaults, and a store refuses rather than replace what it never saw.
+    bool readable = true;
+    bool byteOrderMark = false;
+    std::vector<Line> lines;
+
+    void parse(std::string_view content) {
+        if (content.starts_with(ByteOrderMark)) {
+            byteOrderMark = true;
+            content.remove_prefix(ByteOrderMark.size());
+        }
+        size_t start = 0;
+        while (start < content.size()) {
+            size_t end = content.find('\n', start);
+            if (end == std::string_view::npos) {
+                lines.push_back({std::string(content.substr(start)), ""});
+                break;
+            }
+            size_t textEnd = end > start && content[end - 1] == '\r' ? end - 1 : end;
+            lines.push_back({std::string(content.substr(start, textEnd - start)),
+                             std::string(content.substr(textEnd, end + 1 - textEnd))});
+            start = end + 1;
+        }
+    }
+
+    std::string bytes() const {
+        std::string content(byteOrderMark ? ByteOrderMark : "");
+        for (const Line& line : lines)
+            content += line.text + line.ending;
+        return content;
+    }
 
     // Index of the first "[section]" line of that name, or npos.
     size_t findSection(std::string_view section) const {
         for (size_t i = 0; i < lines.size(); ++i) {
-            auto name = sectionOf(lines[i]);
+            auto name = sectionOf(lines[i].text);
             if (name && equalsNoCase(*name, section))
                 return i;
         }
@@ -77,7 +155,7 @@ struct IniFile::Lines {
     // One past the last line of the section that starts at index.
     size_t sectionEnd(size_t index) const {
         size_t i = index + 1;
-        while (i < lines.size() && !sectionOf(lines[i]))
+        while (i < lines.size() && !sectionOf(lines[i].text))
             ++i;
         return i;
     }
@@ -85,11 +163,36 @@ struct IniFile::Lines {
     size_t findKey(size_t sectionIndex, std::string_view key) const {
         size_t end = sectionEnd(sectionIndex);
         for (size_t i = sectionIndex + 1; i < end; ++i) {
-            auto name = keyOf(lines[i]);
+            auto name = keyOf(lines[i].text);
             if (name && equalsNoCase(*name, key))
                 return i;
         }
         return std::string::npos;
+    }
+
+    void store(std::string_view section, std::string_view key, std::string_view value) {
+        Line entry{std::string(key) + "=" + std::string(value), std::string(CrLf)};
+        size_t sectionIndex = findSection(section);
+        if (sectionIndex == std::string::npos) {
+            insert(lines.size(), {"[" + std::string(section) + "]", std::string(CrLf)});
+            insert(lines.size(), std::move(entry));
+        } else if (size_t keyIndex = findKey(sectionIndex, key); keyIndex != std::string::npos) {
+            lines[keyIndex] = std::move(entry);
+        } else {
+            // After the section's last non-empty line, so that a blank line that
+            // separates it from the next section stays where it is.
+            size_t insertAt = sectionEnd(sectionIndex);
+            while (insertAt > sectionIndex + 1 && trimBlanks(lines[insertAt - 1].text).empty())
+                --insertAt;
+            insert(insertAt, std::move(entry));
+        }
+    }
+
+    // A last line without a line end gets one when a line must follow it.
+    void insert(size_t index, Line line) {
+        if (index > 0 && lines[index - 1].ending.empty())
+            lines[index - 1].ending = CrLf;
+        lines.insert(lines.begin() + long(index), std::move(line));
     }
 };
 
@@ -98,19 +201,30 @@ IniFile::~IniFile() = default;
 IniFile::IniFile(IniFile&&) noexcept = default;
 IniFile& IniFile::operator=(IniFile&&) noexcept = default;
 
-IniFile::Lines& IniFile::load() const {
-    FileStamp stamp = fileStamp(m_path);
-    if (m_cache && m_cache->stamp == stamp)
-        return *m_cache;
+std::unique_ptr<IniFile::Lines> IniFile::readFromDisk() const {
     auto fresh = std::make_unique<Lines>();
-    fresh->stamp = stamp;
-    if (stamp.exists) {
-        std::ifstream in(m_path, std::ios::binary);
-        std::ostringstream content;
-        content << in.rdbuf();
-        fresh->lines = splitLines(content.str());
+    fresh->checkedAt = Clock::now();
+    // The status before the bytes: a change between the two is then seen by
+    // the next check rather than hidden behind the newer status.
+    fresh->stamp = fileStamp(m_path);
+    if (fresh->stamp.exists) {
+        std::optional<std::string> content = readWhole(m_path);
+        fresh->readable = content.has_value();
+        fresh->parse(content.value_or(""));
     }
-    m_cache = std::move(fresh);
+    return fresh;
+}
+
+const IniFile::Lines& IniFile::load() const {
+    Clock::time_point now = Clock::now();
+    if (m_cache && now - m_cache->checkedAt < RecheckInterval)
+        return *m_cache;
+    FileStamp stamp = fileStamp(m_path);
+    if (m_cache && m_cache->stamp == stamp) {
+        m_cache->checkedAt = now;
+        return *m_cache;
+    }
+    m_cache = readFromDisk();
     return *m_cache;
 }
 
@@ -123,7 +237,7 @@ std::string IniFile::readString(std::string_view section, std::string_view key,
     size_t keyIndex = file.findKey(sectionIndex, key);
     if (keyIndex == std::string::npos)
         return std::string(defaultValue);
-    return valueOf(file.lines[keyIndex]);
+    return valueOf(file.lines[keyIndex].text);
 }
 
 int IniFile::readInteger(std::string_view section, std::string_view key, int defaultValue) const {
@@ -145,50 +259,45 @@ bool IniFile::sectionExists(std::string_view section) const {
 
 std::vector<std::string> IniFile::sectionNames() const {
     std::vector<std::string> names;
-    for (const std::string& line : load().lines)
-        if (auto name = sectionOf(line))
+    for (const Line& line : load().lines)
+        if (auto name = sectionOf(line.text))
             names.push_back(*name);
     return names;
 }
 
-void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
-    auto hasLineBreak = [](std::string_view text) {
-        return text.find_first_of("\r\n") != std::string_view::npos;
-    };
+void IniFile::checkStorable(std::string_view section, std::string_view key,
+                            std::string_view value) const {
+    std::string file = m_path.string();
     if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
         throw Error("Cannot store a line break in [" + std::string(section) + "] " +
-                    std::string(key) + " of " + m_path.string());
+                    std::string(key) + " of " + file);
+    if (auto fault = sectionNameFault(section))
+        throw Error("Cannot store the section name \"" + std::string(section) + "\" in " + file +
+                    ": a section name " + std::string(*fault));
+    if (auto fault = keyFault(key))
+        throw Error("Cannot store the key \"" + std::string(key) + "\" of [" +
+                    std::string(section) + "] in " + file + ": a key " + std::string(*fault));
+}
 
-    std::vector<std::string> lines = load().lines;
-    std::string entry = std::string(key) + "=" + std::string(value);
-    Lines view{{}, lines};
-    size_t sectionIndex = view.findSection(section);
-    if (sectionIndex == std::string::npos) {
-        lines.push_back("[" + std::string(section) + "]");
-        lines.push_back(entry);
-    } else if (size_t keyIndex = view.findKey(sectionIndex, key); keyIndex != std::string::npos) {
-        lines[keyIndex] = entry;
-    } else {
-        // After the section's last non-empty line, so that a blank line that
-        // separates it from the next section stays where it is.
-        size_t insertAt = view.sectionEnd(sectionIndex);
-        while (insertAt > sectionIndex + 1 && trimBlanks(lines[insertAt - 1]).empty())
-            --insertAt;
-        lines.insert(lines.begin() + long(insertAt), entry);
-    }
+void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
+    checkStorable(section, key, value);
+    Error unableToWrite("Unable to write to " + m_path.string());
 
-    std::string content;
-    for (const std::string& line : lines)
-        content += line + "\r\n";
-
-    // A file without write permission is read-only for everyone, root included,
-    // as a read-only file is on the shops' PCs.
-    std::error_code error;
-    fs::file_status status = fs::status(m_path, error);
-    bool readOnly =
-        fs::exists(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none;
-    if (readOnly || !replaceFileContent(m_path, content))
-        throw Error("Unable to write to " + m_path.string());
+    std::unique_ptr<FileLock> lock = FileLock::acquire(m_path);
+    if (!lock)
+        throw unableToWrite;
+    // Read again under the lock: a copy read before it may lack a store that
+    // another process has made since, and writing it back would undo that.
+    std::unique_ptr<Lines> file = readFromDisk();
+    if (!file->readable)
+        throw unableToWrite;
+    file->store(section, key, value);
+    if (isReadOnlyFile(m_path) || !replaceFileContent(m_path, file->bytes()))
+        throw unableToWrite;
+    // Still under the lock, so the status is that of the file just written.
+    file->stamp = fileStamp(m_path);
+    file->checkedAt = Clock::now();
+    m_cache = std::move(file);
 }
 
 void IniFile::writeBool(std::string_view section, std::string_view key, bool value) {

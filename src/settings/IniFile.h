@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,14 +10,21 @@
 namespace pondus {
 
 // One sectioned key-value file (ScaleB.ini, Scale.ini, Setup.ini, Register.ini,
-// Alias.ini). Sections and keys match without regard to letter case. Every read
-// takes the file as it is on disk at that moment; every store reaches the disk
-// at once, by writing a new file beside the old one and renaming it over it, so
-// that a failed store never leaves a half-written file.
+// Alias.ini). Sections and keys match without regard to letter case; a UTF-8
+// byte-order mark at the start is skipped and kept. A read sees a change that
+// another program saved at most RecheckInterval after it was saved, and a store
+// of its own at once. Every store reaches the disk at once, by writing a new
+// file beside the old one and renaming it over it, so that a failed store never
+// leaves a half-written file; stores of several processes are serialised, each
+// applied to the file as it is under the lock, so none is lost.
 class IniFile {
 public:
     // The longest value a read returns; longer values are cut.
     static constexpr size_t MaxValueLength = 2047;
+    // How long the parsed file is reused before a read checks the file's
+    // status again: short to a person editing the file, long to an export
+    // reading forty keys per record.
+    static constexpr std::chrono::milliseconds RecheckInterval{100};
 
     explicit IniFile(std::filesystem::path path);
     ~IniFile();
@@ -43,6 +51,12 @@ public:
     bool sectionExists(std::string_view section) const;
     std::vector<std::string> sectionNames() const;
 
+    // Fails, as a store would, when a read could never find the section, key
+    // or value again: a line break anywhere, "]" in the section name, "=" in
+    // the key, a key that starts with "[" or ";", blanks around either name.
+    // Every store checks this before it touches the file.
+    void checkStorable(std::string_view section, std::string_view key,
+                       std::string_view value) const;
     // Stores fail with "Unable to write to %s" naming the file.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
     void writeBool(std::string_view section, std::string_view key, bool value);
@@ -51,7 +65,8 @@ public:
 
 private:
     struct Lines;
-    Lines& load() const;
+    const Lines& load() const;
+    std::unique_ptr<Lines> readFromDisk() const;
 
     std::filesystem::path m_path;
     mutable std::unique_ptr<Lines> m_cache;

@@ -1,9 +1,12 @@
-#include "base/Error.h"
 #include "settings/IniFile.h"
+
+#include "base/Error.h"
 #include "support/TempFolder.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace pondus;
 using pondus::test::TempFolder;
@@ -100,12 +103,68 @@ TEST(IniFile, StoresLeaveEveryOtherLineAlone) {
                                         "TARGET_FILE=a\\b\r\n");
 }
 
-TEST(IniFile, SeesEditsMadeByOthersBetweenReads) {
+TEST(IniFile, SeesEditsMadeByOthersAfterTheRecheckInterval) {
+    using namespace std::chrono_literals;
     TempFolder folder;
     IniFile ini(folder.write("Scale.ini", "[S]\r\nK=1\r\n"));
     EXPECT_EQ(ini.readString("S", "K", ""), "1");
     folder.write("Scale.ini", "[S]\r\nK=22\r\n");
+    std::this_thread::sleep_for(IniFile::RecheckInterval + 50ms);
     EXPECT_EQ(ini.readString("S", "K", ""), "22");
+}
+
+TEST(IniFile, StoresApplyToTheFileAsItIsNotToAnEarlierRead) {
+    TempFolder folder;
+    auto path = folder.write("Scale.ini", "[S]\r\nA=1\r\n");
+    IniFile mine(path);
+    IniFile other(path);
+    EXPECT_EQ(mine.readString("S", "B", "none"), "none");
+    other.writeString("S", "B", "2"); // within mine's recheck interval
+    mine.writeString("S", "C", "3");
+    EXPECT_EQ(folder.read("Scale.ini"), "[S]\r\nA=1\r\nB=2\r\nC=3\r\n");
+    // The store refreshed mine's copy: its own reads see the file at once.
+    EXPECT_EQ(mine.readString("S", "B", ""), "2");
+    EXPECT_EQ(mine.readString("S", "C", ""), "3");
+}
+
+TEST(IniFile, ByteOrderMarkIsSkippedOnReadingAndKeptOnWriting) {
+    TempFolder folder;
+    IniFile ini(folder.write("Scale.ini", "\xEF\xBB\xBF[GENERAL]\r\nDEFAULT_PRICE=P1\r\n"));
+    EXPECT_EQ(ini.readString("GENERAL", "DEFAULT_PRICE", ""), "P1");
+    EXPECT_EQ(ini.sectionNames(), std::vector<std::string>{"GENERAL"});
+    ini.writeString("GENERAL", "CALCULATION_VALUE", "1000");
+    EXPECT_EQ(folder.read("Scale.ini"),
+              "\xEF\xBB\xBF[GENERAL]\r\nDEFAULT_PRICE=P1\r\nCALCULATION_VALUE=1000\r\n");
+}
+
+TEST(IniFile, StoresKeepTheLineEndsOfTheLinesTheyDoNotChange) {
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* section;
+        const char* key;
+        const char* after;
+    } cases[] = {
+        {"replaced among LF lines", "[S]\nA=1\nB=2\n", "S", "A", "[S]\nA=v\r\nB=2\n"},
+        {"added after an LF line", "[S]\nA=1\n", "S", "B", "[S]\nA=1\nB=v\r\n"},
+        {"mixed ends, blank line kept", "; hand\n[S]\r\nA=1\n\n[T]\r\n", "S", "B",
+         "; hand\n[S]\r\nA=1\nB=v\r\n\n[T]\r\n"},
+        {"added after a last line without end", "[S]\r\nA=1", "S", "B", "[S]\r\nA=1\r\nB=v\r\n"},
+        {"new section after a last line without end", "[S]\nA=1", "T", "B",
+         "[S]\nA=1\r\n[T]\r\nB=v\r\n"},
+        {"last line without end replaced", "[S]\r\nA=1", "S", "A", "[S]\r\nA=v\r\n"},
+        {"last line without end left alone", "[S]\r\nA=1\r\n[T]\nX=1", "S", "B",
+         "[S]\r\nA=1\r\nB=v\r\n[T]\nX=1"},
+        {"byte-order mark alone", "\xEF\xBB\xBF", "S", "A", "\xEF\xBB\xBF[S]\r\nA=v\r\n"},
+        {"byte-order mark before LF lines", "\xEF\xBB\xBF[S]\nA=1\n", "s", "a",
+         "\xEF\xBB\xBF[S]\na=v\r\n"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        IniFile ini(folder.write("Scale.ini", c.before));
+        ini.writeString(c.section, c.key, "v");
+        EXPECT_EQ(folder.read("Scale.ini"), c.after) << c.name;
+    }
 }
 
 TEST(IniFile, ReadOnlyFileIsNotWrittenAndStaysWhole) {
@@ -128,10 +187,52 @@ TEST(IniFile, MissingFolderCannotBeWritten) {
     EXPECT_THROW(ini.writeString("S", "K", "1"), Error);
 }
 
-TEST(IniFile, ValuesWithLineBreaksAreRefused) {
+TEST(IniFile, NamesAReadCouldNeverFindAgainAreRefusedBeforeTheFileIsTouched) {
     TempFolder folder;
-    IniFile ini(folder.write("Scale.ini", "[S]\r\nK=1\r\n"));
-    EXPECT_THROW(ini.writeString("S", "K", "2\r\n[EVIL]"), Error);
-    EXPECT_THROW(ini.writeString("S", "K\n", "2"), Error);
+    auto path = folder.write("Scale.ini", "[S]\r\nK=1\r\n");
+    std::string file = path.string();
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        std::string message;
+    } cases[] = {
+        {"S", "K", "2\r\n[EVIL]", "Cannot store a line break in [S] K of " + file},
+        {"S", "K\n", "2", "Cannot store a line break in [S] K\n of " + file},
+        {"A]B", "K", "v",
+         "Cannot store the section name \"A]B\" in " + file + ": a section name cannot hold \"]\""},
+        {" S", "K", "v",
+         "Cannot store the section name \" S\" in " + file +
+             ": a section name cannot start or end with a blank"},
+        {"GENERAL", "A=B", "v",
+         "Cannot store the key \"A=B\" of [GENERAL] in " + file + ": a key cannot hold \"=\""},
+        {"S", "[K", "v",
+         "Cannot store the key \"[K\" of [S] in " + file + ": a key cannot start with \"[\""},
+        {"S", ";K", "v",
+         "Cannot store the key \";K\" of [S] in " + file + ": a key cannot start with \";\""},
+        {"S", "K\t", "v",
+         "Cannot store the key \"K\t\" of [S] in " + file +
+             ": a key cannot start or end with a blank"},
+    };
+    IniFile ini(path);
+    for (const Case& c : cases) {
+        try {
+            ini.writeString(c.section, c.key, c.value);
+            ADD_FAILURE() << c.section << " " << c.key;
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+    }
     EXPECT_EQ(folder.read("Scale.ini"), "[S]\r\nK=1\r\n");
+}
+
+TEST(IniFile, OddButReadableNamesAreStoredAndReadBack) {
+    TempFolder folder;
+    IniFile ini(folder.path() / "Scale.ini");
+    ini.writeString("[A", "K]", "1");
+    ini.writeString("", "", "2");
+    ini.writeString("A B", "K;x", "3");
+    EXPECT_EQ(ini.readString("[a", "k]", ""), "1");
+    EXPECT_EQ(ini.readString("", "", ""), "2");
+    EXPECT_EQ(ini.readString("a b", "k;X", ""), "3");
 }
