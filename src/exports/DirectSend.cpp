@@ -111,8 +111,10 @@ void PluFiles::writeRecord(ExportRun& run, std::string_view line, std::string_vi
 }
 
 void PluFiles::close() {
-    m_scale.close();
-    m_list.close();
+    m_scale.complete();
+    m_list.complete();
+    m_scale.switchIn();
+    m_list.switchIn();
 }
 
 std::string pluListLine(std::string_view code, std::string_view description,

@@ -50,14 +50,15 @@ PluRecord prepareV8Record(ExportRun& run, const RecordSet& stock, const RecordSe
 PluRecord prepareKelpRecord(ExportRun& run, const RecordSet& stock);
 
 // The scale file named by the target file field and the PLU list file beside
-// it, both recreated empty, the scale file first.
+// it, both written anew and put in place together by close.
 class PluFiles {
 public:
     PluFiles(const std::string& scaleFile, const std::string& listFile);
     void writeHeader(std::string_view line) { m_scale.writeLine(line); }
     // Step 19: the line into Memo2 and the scale file, then the list line.
     void writeRecord(ExportRun& run, std::string_view line, std::string_view listLine);
-    // Closes the scale file, then the list file.
+    // Both files on disk first, then both put in place, the scale file first:
+    // a write error leaves both earlier files as they were.
     void close();
 
 private:
