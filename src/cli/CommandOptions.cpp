@@ -87,7 +87,7 @@ int runTerminalCommand(Context& context, const std::vector<std::string>& args,
     if (!lock)
         return Failure;
 
-    TerminalFrontend frontend(context.out, context.err, context.errIsTerminal);
+    TerminalFrontend frontend(context.out, context.err, context.errIsTerminal, options->log);
     bool completed = false;
     try {
         completed = action(*options, frontend);

@@ -10,8 +10,9 @@ constexpr int BarWidth = 40;
 
 } // namespace
 
-TerminalFrontend::TerminalFrontend(std::ostream& out, std::ostream& err, bool errIsTerminal)
-    : m_out(out), m_err(err), m_errIsTerminal(errIsTerminal) {}
+TerminalFrontend::TerminalFrontend(std::ostream& out, std::ostream& err, bool errIsTerminal,
+                                   bool keepsLogs)
+    : m_out(out), m_err(err), m_errIsTerminal(errIsTerminal), m_keepsLogs(keepsLogs) {}
 
 void TerminalFrontend::showProgress() {
     m_percent = -1;
@@ -46,11 +47,13 @@ void TerminalFrontend::clearLogs() {
 }
 
 void TerminalFrontend::appendLog1(std::string_view line) {
-    m_memo1.emplace_back(line);
+    if (m_keepsLogs)
+        m_memo1.emplace_back(line);
 }
 
 void TerminalFrontend::appendLog2(std::string_view line) {
-    m_memo2.emplace_back(line);
+    if (m_keepsLogs)
+        m_memo2.emplace_back(line);
 }
 
 void TerminalFrontend::showErrorMessage(std::string_view text) {

@@ -10,11 +10,12 @@ namespace pondus::cli {
 
 // The window's services on a terminal: boxes become lines ("Data Export
 // Completed" on standard output, error boxes on standard error), the log panes
-// are kept for --log, and the gauge is a bar on standard error when that is a
+// are kept only for --log, and the gauge is a bar on standard error when that is a
 // terminal.
 class TerminalFrontend : public Frontend {
 public:
-    TerminalFrontend(std::ostream& out, std::ostream& err, bool errIsTerminal);
+    // keepsLogs: --log is given; without it the log panes cost nothing.
+    TerminalFrontend(std::ostream& out, std::ostream& err, bool errIsTerminal, bool keepsLogs);
 
     void showProgress() override;
     void setProgress(int percent) override;
@@ -41,6 +42,7 @@ private:
     std::ostream& m_out;
     std::ostream& m_err;
     bool m_errIsTerminal;
+    bool m_keepsLogs;
     bool m_barShown = false;
     int m_percent = -1;
     std::vector<std::string> m_memo1;

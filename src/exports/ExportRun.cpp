@@ -1,5 +1,6 @@
 #include "exports/ExportRun.h"
 
+#include "base/Error.h"
 #include "base/Frontend.h"
 #include "data/DataModule.h"
 #include "data/RecordSet.h"
@@ -37,10 +38,10 @@ ExportRun::~ExportRun() {
 }
 
 void ExportRun::readWidths() {
-    IniFile& settings = m_context.settings;
-    m_widths.code = settings.readWholeNumberText(section(), "SOURCE_PLUL", "0");
-    m_widths.price = settings.readWholeNumberText(section(), "SOURCE_PRICEL", "0");
-    m_widths.description = settings.readWholeNumberText(section(), "SOURCE_DESCL", "0");
+    const IniFile& settings = m_context.settings;
+    m_widths.code = readWidth(settings, section(), "SOURCE_PLUL");
+    m_widths.price = readWidth(settings, section(), "SOURCE_PRICEL");
+    m_widths.description = readWidth(settings, section(), "SOURCE_DESCL");
 }
 
 void ExportRun::walk(RecordSet& stock, RecordSet* price, const Files& files,
@@ -64,9 +65,14 @@ void ExportRun::walk(RecordSet& stock, RecordSet* price, const Files& files,
         if (list)
             list->writeLine(lines.listLine);
     }
-    scale.close();
+    // Both files whole on disk before either is put in place: a failure
+    // leaves both earlier files as they were.
+    scale.complete();
     if (list)
-        list->close();
+        list->complete();
+    scale.switchIn();
+    if (list)
+        list->switchIn();
 }
 
 void ExportRun::start(RecordSet& stock) {
@@ -126,6 +132,14 @@ void ExportRun::finish() {
     m_context.frontend.setSendEnabled(true);
     m_context.frontend.setCancelEnabled(true);
     m_context.frontend.closeProgress();
+}
+
+int readWidth(const IniFile& settings, const std::string& section, std::string_view key) {
+    int width = settings.readWholeNumberText(section, key, "0");
+    if (width > MaxWidth)
+        throw Error("The width " + std::string(key) + " in section [" + section + "] is " +
+                    std::to_string(width) + "; it may be at most " + std::to_string(MaxWidth));
+    return width;
 }
 
 TargetFields readTargetFields(const IniFile& settings, const std::string& section) {

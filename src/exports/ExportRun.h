@@ -17,8 +17,9 @@ class RecordSet;
 // The frame every export routine runs: the clock taken once, the progress
 // dialog, the scaling and the widths, the log panes, the per-record progress
 // and log lines, and the finish that restores the window. An export that ends
-// by an error leaves its files closed with the lines written so far, and the
-// window restored, when its run goes out of scope.
+// by an error leaves every earlier file as it was (its files are put in place
+// only when it completes) and the window restored, when its run goes out of
+// scope.
 class ExportRun {
 public:
     // Takes the clock, shows the progress dialog, reads the scaling (a setting
@@ -28,7 +29,7 @@ public:
     ExportRun(const ExportRun&) = delete;
     ExportRun& operator=(const ExportRun&) = delete;
 
-    // The widths of the target model's section.
+    // The widths of the target model's section, each checked by readWidth.
     void readWidths();
 
     // What the walk writes for the stock set's current record: the record
@@ -90,6 +91,13 @@ private:
     int m_lineCounter = 0;
     bool m_finished = false;
 };
+
+// A field width: no scale line needs more, and a mistyped one would fill the
+// disk before the export ends.
+constexpr int MaxWidth = 1000;
+// A width setting (default "0"); one above MaxWidth fails with an error that
+// names the section and the key.
+int readWidth(const IniFile& settings, const std::string& section, std::string_view key);
 
 // The texts of a section that the comma-separated scale lines carry as they stand.
 struct TargetFields {

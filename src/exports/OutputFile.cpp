@@ -3,43 +3,44 @@
 #include "base/Error.h"
 #include "platform/Paths.h"
 
-#include <cerrno>
-#include <cstring>
-
 namespace pondus {
 
 namespace {
 
-std::string fileError(const char* what, const std::string& name) {
-    return std::string(what) + " \"" + name + "\". " + std::strerror(errno);
+std::string fileError(const char* what, const std::string& name, const std::error_code& error) {
+    return std::string(what) + " \"" + name + "\". " + error.message();
+}
+
+std::filesystem::path resolvedTarget(const std::string& name) {
+    if (name.empty())
+        throw Error("Cannot create file \"\". No file name is given");
+    return resolveName(name);
 }
 
 } // namespace
 
-OutputFile::OutputFile(const std::string& name) : m_name(name) {
-    if (name.empty())
-        throw Error("Cannot create file \"\". No file name is given");
-    m_file = std::fopen(resolveName(name).c_str(), "wb");
-    if (!m_file)
-        throw Error(fileError("Cannot create file", name));
-}
-
-OutputFile::~OutputFile() {
-    if (m_file)
-        std::fclose(m_file);
+OutputFile::OutputFile(const std::string& name) : m_name(name), m_file(resolvedTarget(name)) {
+    if (!m_file.isOpen())
+        throw Error(fileError("Cannot create file", name, m_file.error()));
 }
 
 void OutputFile::writeLine(std::string_view line) {
-    if (std::fwrite(line.data(), 1, line.size(), m_file) != line.size() ||
-        std::fwrite("\r\n", 1, 2, m_file) != 2 || std::fflush(m_file) != 0)
-        throw Error(fileError("Cannot write to file", m_name));
+    if (!m_file.write(line) || !m_file.write("\r\n"))
+        failWriting();
 }
 
-void OutputFile::close() {
-    std::FILE* file = m_file;
-    m_file = nullptr;
-    if (file && std::fclose(file) != 0)
-        throw Error(fileError("Cannot close file", m_name));
+void OutputFile::complete() {
+    if (!m_file.finishWriting())
+        failWriting();
+}
+
+void OutputFile::switchIn() {
+    if (!m_file.switchIn())
+        failWriting();
+}
+
+void OutputFile::failWriting() const {
+    throw Error(fileError("Cannot write to file", m_name, m_file.error()));
 }
 
 } // namespace pondus

@@ -1,29 +1,37 @@
 #pragma once
 
-#include <cstdio>
+#include "platform/ReplacementFile.h"
+
 #include <string>
 #include <string_view>
 
 namespace pondus {
 
-// A scale file or list file, recreated empty when opened. Every line is ended
-// by CR LF and flushed at once, so that the file always ends with a whole line.
-// A file that cannot be created or written fails with the file system's error;
-// the lines written before stay in it.
+// A scale file, list file or converted file. Its lines, each ended by CR LF,
+// go through a buffer into a temporary file beside the target, and the target
+// is replaced only by commit: a run that fails, is refused or is killed before
+// leaves the earlier file exactly as it was. Every failure ends the run with
+// the file system's error: "Cannot create file ..." or "Cannot write to file ...".
 class OutputFile {
 public:
     // name: as typed in a file field or read from the settings.
     explicit OutputFile(const std::string& name);
-    ~OutputFile();
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
 
     void writeLine(std::string_view line);
-    void close();
+    // Everything written is on disk; the target is not touched yet.
+    void complete();
+    // Puts the completed file in place of the target.
+    void switchIn();
+    void commit() {
+        complete();
+        switchIn();
+    }
 
 private:
+    [[noreturn]] void failWriting() const;
+
     std::string m_name;
-    std::FILE* m_file = nullptr;
+    ReplacementFile m_file;
 };
 
 } // namespace pondus

@@ -9,10 +9,8 @@
 #include "settings/IniFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <vector>
 
 // The BRAVUS text export turned into a scale file: each item runs from a line
 // that starts with the start marker to a line that starts with the end marker;
@@ -29,6 +27,16 @@ std::string cutPart(std::string_view text, int position, int length) {
     if (start >= text.size() || length <= 0)
         return "";
     return std::string(text.substr(start, size_t(length)));
+}
+
+// A text bound for a scale file: each control byte (below 32, and 127) becomes
+// one blank, so that a TAB or a line break in the export cannot split a line
+// or shift its fields.
+std::string blankControlBytes(std::string text) {
+    for (char& byte : text)
+        if (static_cast<unsigned char>(byte) < 32 || byte == 127)
+            byte = ' ';
+    return text;
 }
 
 struct Cutting {
@@ -50,35 +58,95 @@ Cutting readCutting(const IniFile& settings, const std::string& section) {
     cutting.endMarker = settings.readString(section, "SOURCE_ENDROW", "");
     cutting.markerLength = settings.readWholeNumberText(section, "SOURCE_DIGITROW", "");
     cutting.pluStart = settings.readWholeNumberText(section, "SOURCE_PLUS", "0");
-    cutting.pluLength = settings.readWholeNumberText(section, "SOURCE_PLUL", "0");
+    cutting.pluLength = readWidth(settings, section, "SOURCE_PLUL");
     cutting.priceStart = settings.readWholeNumberText(section, "SOURCE_PRICES", "0");
-    cutting.priceLength = settings.readWholeNumberText(section, "SOURCE_PRICEL", "0");
+    cutting.priceLength = readWidth(settings, section, "SOURCE_PRICEL");
     cutting.descriptionStart = settings.readWholeNumberText(section, "SOURCE_DESCS", "0");
-    cutting.descriptionLength = settings.readWholeNumberText(section, "SOURCE_DESCL", "0");
+    cutting.descriptionLength = readWidth(settings, section, "SOURCE_DESCL");
     return cutting;
 }
 
 std::string outputLine(const Cutting& cutting, const TargetFields& format,
                        std::string_view firstLine, std::string_view lastLine) {
-    std::string plu = cutPart(firstLine, cutting.pluStart, cutting.pluLength);
-    std::string price = cutPart(firstLine, cutting.priceStart, cutting.priceLength);
+    std::string plu = blankControlBytes(cutPart(firstLine, cutting.pluStart, cutting.pluLength));
+    std::string price =
+        blankControlBytes(cutPart(firstLine, cutting.priceStart, cutting.priceLength));
     std::string description =
-        cutPart(lastLine, cutting.descriptionStart, cutting.descriptionLength);
+        blankControlBytes(cutPart(lastLine, cutting.descriptionStart, cutting.descriptionLength));
     return plu + "," + format.field1 + "," + price + "," + price + "," + format.field2 + ",\"" +
            description + "\",\"0" + plu + "\",\"000000" + plu + "\",\"" + format.field3 + "\",\"" +
            format.symbol + description + "\"";
 }
 
-// The lines of the text export.
-std::vector<std::string> readInputLines(const std::string& name) {
-    std::ifstream in(resolveName(name), std::ios::binary);
-    if (!in)
-        throw Error("Cannot open file \"" + name + "\". " + std::strerror(errno));
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        throw Error("Cannot read file \"" + name + "\". " + std::strerror(errno));
-    return splitTextLines(content.str());
+// The lines of the text export, read one at a time as splitTextLines would
+// split the whole: a line ends at LF or CR LF, the byte 1A ends the text, and
+// a line break at the very end starts no further line. A file that cannot be
+// read, such as a folder, fails with its file error.
+class InputLines {
+public:
+    explicit InputLines(const std::string& name)
+        : m_name(name), m_file(std::fopen(resolveName(name).string().c_str(), "rb")) {
+        if (!m_file)
+            throw Error("Cannot open file \"" + name + "\". " + std::strerror(errno));
+    }
+    ~InputLines() { std::fclose(m_file); }
+    InputLines(const InputLines&) = delete;
+    InputLines& operator=(const InputLines&) = delete;
+
+    // The next line into line; false at the end of the text.
+    bool next(std::string& line) {
+        line.clear();
+        while (!m_ended) {
+            if (m_position == m_block.size() && !readBlock()) {
+                m_ended = true;
+                break;
+            }
+            std::string_view rest(m_block.data() + m_position, m_block.size() - m_position);
+            size_t stop = rest.find_first_of("\n\x1a");
+            line.append(rest.substr(0, stop));
+            if (stop == std::string_view::npos) {
+                m_position = m_block.size();
+                continue;
+            }
+            m_position += stop + 1;
+            if (rest[stop] == '\x1a') {
+                m_ended = true;
+                break;
+            }
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            return true;
+        }
+        return !line.empty();
+    }
+
+private:
+    static constexpr size_t BlockSize = 64 * 1024;
+
+    bool readBlock() {
+        m_block.resize(BlockSize);
+        size_t got = std::fread(m_block.data(), 1, BlockSize, m_file);
+        if (got == 0 && std::ferror(m_file))
+            throw Error("Cannot read file \"" + m_name + "\". " + std::strerror(errno));
+        m_block.resize(got);
+        m_position = 0;
+        return got > 0;
+    }
+
+    std::string m_name;
+    std::FILE* m_file;
+    std::string m_block;
+    size_t m_position = 0;
+    bool m_ended = false;
+};
+
+int countLines(const std::string& name) {
+    InputLines input(name);
+    std::string line;
+    int count = 0;
+    while (input.next(line))
+        ++count;
+    return count;
 }
 
 class ProgressDialog {
@@ -97,15 +165,15 @@ void convert(const ConvertRequest& request, const IniFile& settings, Frontend& f
     Cutting cutting = readCutting(settings, request.source);
     TargetFields format = readTargetFields(settings, request.target);
     frontend.clearLogs();
-    std::vector<std::string> lines = readInputLines(request.sourceFile);
+    int lineTotal = countLines(request.sourceFile);
     OutputFile output(request.targetFile);
+    InputLines input(request.sourceFile);
 
-    std::string firstLine, lastLine;
+    std::string line, firstLine, lastLine;
     int itemNumber = 0;
-    for (size_t lineNumber = 1; lineNumber <= lines.size(); ++lineNumber) {
-        frontend.setProgress(progressPercent(int(lineNumber), int(lines.size())));
+    for (int lineNumber = 1; input.next(line); ++lineNumber) {
+        frontend.setProgress(progressPercent(lineNumber, lineTotal));
         frontend.repaint();
-        const std::string& line = lines[lineNumber - 1];
         if (cutting.isStartLine(line)) {
             firstLine = line;
             lastLine.clear();
@@ -123,7 +191,7 @@ void convert(const ConvertRequest& request, const IniFile& settings, Frontend& f
         output.writeLine(converted);
         firstLine.clear();
     }
-    output.close();
+    output.commit();
 }
 
 } // namespace

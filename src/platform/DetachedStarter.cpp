@@ -1,12 +1,14 @@
 #include "platform/DetachedStarter.h"
 
+#include "base/Error.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
 
 namespace pondus {
 
 void DetachedStarter::start(const std::string& program, const std::vector<std::string>& words) {
-    startProgram(resolveName(program).string(), words);
+    if (std::error_code error = startProgram(resolveName(program).string(), words))
+        throw Error("Cannot start program " + program + ": " + error.message());
 }
 
 } // namespace pondus

@@ -11,12 +11,13 @@ class ProgramStarter {
 public:
     virtual ~ProgramStarter() = default;
     // program: the app folder, "\" and TARGET_RUN_EXE, joined as text;
-    // words: the parameter text split at blanks. Failures are not reported.
+    // words: the parameter text split at blanks. A program that cannot be
+    // started fails with an Error naming it and the reason.
     virtual void start(const std::string& program, const std::vector<std::string>& words) = 0;
 };
 
 // Starts the vendor link program detached in the current folder, without a
-// shell and without waiting; a program that cannot be started is not reported.
+// shell and without waiting; what it does once started is not watched.
 class DetachedStarter : public ProgramStarter {
 public:
     void start(const std::string& program, const std::vector<std::string>& words) override;

@@ -1,15 +1,14 @@
 #include "platform/Platform.h"
 
-#include <cstdio>
+#include "platform/ReplacementFile.h"
+
 #include <filesystem>
 
 #ifdef _WIN32
-#include <io.h>
 #include <windows.h>
 #else
 #include <cerrno>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,49 +21,9 @@ namespace pondus {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-fs::path temporaryBeside(const fs::path& path) {
-    fs::path temporary = path;
-    temporary += ".tmp~";
-    return temporary;
-}
-
-// Writes and syncs a new file; false when any part fails.
-bool writeSynced(const fs::path& path, std::string_view bytes) {
-    std::FILE* out = std::fopen(path.string().c_str(), "wb");
-    if (!out)
-        return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    written = std::fflush(out) == 0 && written;
-#ifdef _WIN32
-    written = _commit(_fileno(out)) == 0 && written;
-#else
-    written = ::fsync(fileno(out)) == 0 && written;
-#endif
-    return std::fclose(out) == 0 && written;
-}
-
-} // namespace
-
 bool replaceFileContent(const fs::path& path, std::string_view bytes) {
-    fs::path temporary = temporaryBeside(path);
-    std::error_code error;
-    bool done = writeSynced(temporary, bytes);
-    fs::file_status old = fs::status(path, error);
-    if (done && fs::exists(old)) {
-        fs::permissions(temporary, old.permissions(), error);
-        done = !error;
-    }
-#ifdef _WIN32
-    done = done && MoveFileExA(temporary.string().c_str(), path.string().c_str(),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-#else
-    done = done && std::rename(temporary.c_str(), path.c_str()) == 0;
-#endif
-    if (!done)
-        fs::remove(temporary, error);
-    return done;
+    ReplacementFile file(path);
+    return file.isOpen() && file.write(bytes) && file.commit();
 }
 
 #ifdef _WIN32
@@ -108,13 +67,22 @@ bool changeCurrentFolder(const std::string& folder) {
     return SetCurrentDirectoryA(folder.c_str()) != 0;
 }
 
-bool startProgram(const std::string& program, const std::vector<std::string>& arguments) {
+std::error_code startProgram(const std::string& program,
+                             const std::vector<std::string>& arguments) {
     std::string parameters;
     for (const std::string& argument : arguments)
         parameters += (parameters.empty() ? "" : " ") + argument;
-    auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteA(nullptr, "Open", program.c_str(), parameters.c_str(), "", SW_SHOW));
-    return result > 32;
+    SHELLEXECUTEINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = "Open";
+    info.lpFile = program.c_str();
+    info.lpParameters = parameters.c_str();
+    info.lpDirectory = "";
+    info.nShow = SW_SHOW;
+    if (!ShellExecuteExA(&info))
+        return {int(GetLastError()), std::system_category()};
+    return {};
 }
 
 #else
@@ -166,7 +134,35 @@ bool changeCurrentFolder(const std::string& folder) {
     return ::chdir(folder.c_str()) == 0;
 }
 
-bool startProgram(const std::string& program, const std::vector<std::string>& arguments) {
+namespace {
+
+std::error_code lastErrno() {
+    return {errno, std::generic_category()};
+}
+
+// In the child of a fork, so only calls that are safe there: the link program
+// is started in a grandchild, whose failed exec sends its errno through the
+// pipe; a successful exec closes the pipe, which then reads as empty.
+[[noreturn]] void startGrandchild(const char* program, char* const* argv, int report) {
+    ::setsid();
+    pid_t grandchild = ::fork();
+    if (grandchild == 0) {
+        ::execve(program, argv, environ);
+        int error = errno;
+        (void)!::write(report, &error, sizeof error);
+        ::_exit(127);
+    }
+    if (grandchild < 0) {
+        int error = errno;
+        (void)!::write(report, &error, sizeof error);
+    }
+    ::_exit(0);
+}
+
+} // namespace
+
+std::error_code startProgram(const std::string& program,
+                             const std::vector<std::string>& arguments) {
     // A double fork: the link program outlives us and never becomes our zombie.
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -176,29 +172,28 @@ bool startProgram(const std::string& program, const std::vector<std::string>& ar
 
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
-        return false;
+        return lastErrno();
     pid_t child = ::fork();
     if (child < 0) {
+        std::error_code error = lastErrno();
         ::close(report[0]);
         ::close(report[1]);
-        return false;
+        return error;
     }
-    if (child == 0) {
-        ::setsid();
-        pid_t grandchild = 0;
-        int status =
-            ::posix_spawn(&grandchild, program.c_str(), nullptr, nullptr, argv.data(), environ);
-        char started = status == 0 ? 1 : 0;
-        (void)!::write(report[1], &started, 1);
-        ::_exit(0);
-    }
+    if (child == 0)
+        startGrandchild(program.c_str(), argv.data(), report[1]);
     ::close(report[1]);
-    char started = 0;
-    ssize_t got = ::read(report[0], &started, 1);
+    int childError = 0;
+    ssize_t got;
+    do
+        got = ::read(report[0], &childError, sizeof childError);
+    while (got < 0 && errno == EINTR);
     ::close(report[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return got == 1 && started == 1;
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    if (got == sizeof childError)
+        return {childError, std::generic_category()};
+    return {};
 }
 
 #endif

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 // The few calls into the operating system, each in one place, with the Windows
@@ -39,8 +40,8 @@ struct FileStamp {
 FileStamp fileStamp(const std::filesystem::path& path);
 
 // Writes bytes to a new file beside path and puts it in place of path in one
-// step, keeping the old file's permissions; the data is on disk before the
-// switch. False when any part fails; path is then as it was.
+// step (a ReplacementFile), keeping the old file's permissions; the data is on
+// disk before the switch. False when any part fails; path is then as it was.
 bool replaceFileContent(const std::filesystem::path& path, std::string_view bytes);
 
 // Makes the folder's entries, such as a file just put in place, durable.
@@ -53,7 +54,8 @@ std::string programFolder();
 bool changeCurrentFolder(const std::string& folder);
 
 // Starts program detached in the current folder, without a shell and without
-// waiting; false when it could not be started.
-bool startProgram(const std::string& program, const std::vector<std::string>& arguments);
+// waiting. The reason it could not be started, or no error when it started;
+// what the program does once started is not watched.
+std::error_code startProgram(const std::string& program, const std::vector<std::string>& arguments);
 
 } // namespace pondus

@@ -152,8 +152,10 @@ TEST_P(CasExport, WeightStatusGivesSalesModeAndShelfLife) {
     EXPECT_EQ(column("Down.txt", 7), shelfLives);
 }
 
-TEST_P(CasExport, ShortOrNonNumericWeightStatusEndsTheRunKeepingEarlierLines) {
+TEST_P(CasExport, ShortOrNonNumericWeightStatusEndsTheRunLeavingBothEarlierFiles) {
     workedExampleSettings(cl5000);
+    app.write("Down.txt", "earlier download file\r\n");
+    app.write("Scale/Cas/Plu-Down2-CL5000J.txt", "earlier list file\r\n");
     struct Case {
         const char* status;
         const char* message;
@@ -176,8 +178,10 @@ TEST_P(CasExport, ShortOrNonNumericWeightStatusEndsTheRunKeepingEarlierLines) {
         } catch (const Error& error) {
             EXPECT_EQ(std::string(error.what()), c.message);
         }
-        EXPECT_EQ(file("Down.txt"), crlf({chickenLine}));
-        EXPECT_EQ(file("Scale/Cas/Plu-Down2-CL5000J.txt"), crlf({chickenListLine}));
+        EXPECT_EQ(file("Down.txt"), "earlier download file\r\n");
+        EXPECT_EQ(file("Scale/Cas/Plu-Down2-CL5000J.txt"), "earlier list file\r\n");
+        EXPECT_EQ(app.entries("Scale/Cas"), std::vector<std::string>{"Plu-Down2-CL5000J.txt"});
+        EXPECT_EQ(frontend.memo2, (std::vector<std::string>{"# 1", chickenLine}));
         EXPECT_TRUE(frontend.restored());
         EXPECT_TRUE(starter.starts.empty());
     }

@@ -256,7 +256,7 @@ TEST_P(IshidaExport, WeightStatusGivesSalesModeShelfLifeAndDateFlag) {
     }
 }
 
-TEST_P(IshidaExport, ShortOrNonNumericWeightStatusEndsTheRunKeepingEarlierLines) {
+TEST_P(IshidaExport, ShortOrNonNumericWeightStatusEndsTheRunLeavingBothEarlierFiles) {
     struct Case {
         const char* status;
         const char* message;
@@ -268,6 +268,8 @@ TEST_P(IshidaExport, ShortOrNonNumericWeightStatusEndsTheRunKeepingEarlierLines)
         {"'1007X'", "'X' is not a valid integer value"},
     };
     workedExampleSettings(astra);
+    app.write("Send.txt", "earlier send file\r\n");
+    app.write("Log/Temp/SendPlu2.txt", "earlier list file\r\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         pos().exec("DELETE FROM Mas_Stock;\nDELETE FROM Mas_Stock_Price;\n"
@@ -283,9 +285,11 @@ TEST_P(IshidaExport, ShortOrNonNumericWeightStatusEndsTheRunKeepingEarlierLines)
         } catch (const Error& error) {
             EXPECT_EQ(std::string(error.what()), c.message);
         }
-        EXPECT_EQ(file("Send.txt"), crlf({astraHeader, salmonAstraLine}));
-        EXPECT_EQ(file("Log/Temp/SendPlu2.txt"), crlf({salmonListLine}));
+        EXPECT_EQ(file("Send.txt"), "earlier send file\r\n");
+        EXPECT_EQ(file("Log/Temp/SendPlu2.txt"), "earlier list file\r\n");
+        EXPECT_EQ(app.entries("Log/Temp"), std::vector<std::string>{"SendPlu2.txt"});
         EXPECT_EQ(frontend.memo1.size(), 2u);
+        EXPECT_EQ(frontend.memo2, (std::vector<std::string>{"# 1", salmonAstraLine}));
         EXPECT_TRUE(frontend.restored());
         EXPECT_TRUE(starter.starts.empty());
     }

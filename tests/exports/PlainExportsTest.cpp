@@ -117,6 +117,7 @@ TEST_P(PlainExport, ScaleLinkProV31IWithEveryTargetKeyMissing) {
 
 TEST_P(PlainExport, ScaleLinkProV31IBadWeightStatusStopsAtThatRecord) {
     setWidths(V31I, 6, 6, 0);
+    app.write("Out.txt", "earlier\r\n");
     struct Case {
         const char* status;
         const char* report;
@@ -132,7 +133,8 @@ TEST_P(PlainExport, ScaleLinkProV31IBadWeightStatusStopsAtThatRecord) {
         weight(bad, c.status);
         ASSERT_EQ(send(V31I), SendResult::Failed) << c.status;
         EXPECT_EQ(frontend.boxes, std::vector<std::string>{c.report});
-        EXPECT_EQ(output(), "1,1,7,000000,1,\"1\",\x1b\"\r\n") << c.status;
+        EXPECT_EQ(output(), "earlier\r\n") << c.status;
+        EXPECT_EQ(frontend.memo2.back(), "1,1,7,000000,1,\"1\",\x1b\"") << c.status;
         EXPECT_TRUE(frontend.restored());
         db.exec("DELETE FROM Mas_Stock;");
         db.exec("DELETE FROM Mas_Stock_Weight;");
@@ -324,7 +326,9 @@ TEST_P(PlainExport, DivisionByZeroEndsTheExportWithTheWindowRestored) {
     item("L2", "2", "", "");
     price("L2", {.price = "1"});
     ASSERT_EQ(send(Bc815), SendResult::Failed);
-    EXPECT_EQ(output(), "1,,000000,W\r\n"); // the item without a price row is not scaled
+    EXPECT_EQ(output(), "");
+    // The item without a price row is not scaled.
+    EXPECT_EQ(frontend.memo2, (std::vector<std::string>{"# 1", "1,,000000,W"}));
     EXPECT_EQ(frontend.boxes, std::vector<std::string>{"Pondus: Floating point division by zero."});
     EXPECT_TRUE(frontend.restored());
 }
@@ -375,14 +379,23 @@ TEST_P(PlainExport, TargetTextsGoIntoTheLineUnescaped) {
     EXPECT_EQ(output(), "12,,00,,\"AB\",12,\"34\",X,Y,\"AB\"\r\n");
 }
 
-TEST_P(PlainExport, FailingRecordKeepsTheLinesBeforeItAndRestoresTheWindow) {
+// The lines before the failing record are in the log panes only: the earlier
+// file stays whole, byte for byte, and nothing is left beside it.
+TEST_P(PlainExport, FailingRecordLeavesTheEarlierFileWholeAndRestoresTheWindow) {
     setWidths(Bc3000, 6, 6, 6);
     item("L1", "1", "11", "ONE");
+    ASSERT_EQ(send(Bc3000), SendResult::Completed);
+    std::string earlier = output();
+    std::vector<std::string> entries = app.entries();
     item("L2", "2", "22", nullptr);
     item("L3", "3", "33", "THREE");
+    frontend.progress.clear();
     ASSERT_EQ(send(Bc3000), SendResult::Failed);
-    EXPECT_EQ(output(), "1,,000000,000000,,\"ONE   \",\"01\",\"11\",\"\",\x1bONE   \"\r\n");
-    EXPECT_EQ(frontend.memo2.size(), 2u);
+    EXPECT_EQ(output(), earlier);
+    EXPECT_EQ(app.entries(), entries);
+    EXPECT_EQ(frontend.memo2,
+              (std::vector<std::string>{
+                  "# 1", "1,,000000,000000,,\"ONE   \",\"01\",\"11\",\"\",\x1bONE   \""}));
     EXPECT_EQ(frontend.progress, (std::vector<int>{33, 67}));
     ASSERT_EQ(frontend.boxes.size(), 1u);
     EXPECT_TRUE(frontend.boxes[0].starts_with("Pondus: Field 'M_")) << frontend.boxes[0];
@@ -454,6 +467,38 @@ TEST_P(PlainExport, ASettingHoldingControlBytesIsShownWholeInTheError) {
     EXPECT_EQ(send(Bc3000), SendResult::Failed);
     EXPECT_EQ(frontend.boxes,
               std::vector<std::string>{"Pondus: '1\\x00\\x1B' is not a valid integer value."});
+}
+
+// A mistyped width would write a file of gigabytes: it is refused before any
+// file is touched, naming the section and the key.
+TEST_P(PlainExport, WidthsAboveOneThousandAreRefused) {
+    item("L1", "1", "1", "ONE");
+    app.write("Out.txt", "old\r\n");
+    struct Case {
+        const char* target;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {Bc3000, "SOURCE_DESCL", "100000000"},
+        {Bc815, "SOURCE_PLUL", "1001"},
+        {V3, "SOURCE_PRICEL", "2000"},
+        {"CAS CL5000J", "SOURCE_DESCL", "1001"},
+        {"ISHIDA ASTRA XT (DIRECT SEND)", "SOURCE_PLUL", "5000"},
+    };
+    for (const Case& c : cases) {
+        setWidths(c.target, 6, 6, 6);
+        set(c.target, c.key, c.value);
+        EXPECT_EQ(send(c.target), SendResult::Failed) << c.target;
+        EXPECT_EQ(frontend.boxes, std::vector<std::string>{
+                                      "Pondus: The width " + std::string(c.key) + " in section [" +
+                                      c.target + "] is " + c.value + "; it may be at most 1000."});
+        EXPECT_EQ(output(), "old\r\n") << c.target;
+        EXPECT_FALSE(std::filesystem::exists(app.path() / "Log")) << c.target;
+        EXPECT_TRUE(frontend.restored()) << c.target;
+    }
+    setWidths(Bc815, 6, 6, 1000);
+    ASSERT_EQ(send(Bc815), SendResult::Completed);
+    EXPECT_EQ(output(), "1,ONE" + std::string(997, ' ') + ",000000,W\r\n");
 }
 
 TEST_P(PlainExport, SecondRunRewritesTheFile) {

@@ -1,10 +1,12 @@
 #include "exports/TextConversion.h"
 
 #include "settings/IniFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/RecordingFrontend.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace pondus;
 using pondus::test::RecordingFrontend;
@@ -107,6 +109,13 @@ TEST_F(TextConversion, ItemsFormFromMarkedLines) {
          "01123450199\r\n09X\r\n",
          {{"SOURCE_PLUL", "0"}, {"SOURCE_PRICEL", "0"}, {"SOURCE_DESCL", "0"}},
          ",A,,,B,\"\",\"0\",\"000000\",\"C\",\"\x1b\"\r\n"},
+        {"control bytes in the cut texts become blanks",
+         "0112\t450\x0b"
+         "99\r\n09AP\x01LE\rR\x7f"
+         "D\r\n",
+         {},
+         "12 45,A,0 99,0 99,B,\"AP LE R D\",\"012 45\",\"00000012 45\",\"C\",\"\x1b"
+         "AP LE R D\"\r\n"},
         {"bytes above 127 pass unchanged",
          "01123450199\r\n09\xC9T\xC9\r\n",
          {},
@@ -142,6 +151,11 @@ TEST_F(TextConversion, BadSettingsEndTheRunBeforeAnyFileIsTouched) {
         {"[BRAVUS]\r\nSOURCE_STROW=01\r\n", "Pondus: '' is not a valid integer value."},
         {"[BRAVUS]\r\nSOURCE_DIGITROW=2\r\nSOURCE_PRICEL=four\r\n",
          "Pondus: 'four' is not a valid integer value."},
+        {"[BRAVUS]\r\nSOURCE_DIGITROW=2\r\nSOURCE_DESCL=100000000\r\n",
+         "Pondus: The width SOURCE_DESCL in section [BRAVUS] is 100000000; it may be at most "
+         "1000."},
+        {"[BRAVUS]\r\nSOURCE_DIGITROW=2\r\nSOURCE_PLUL=1001\r\n",
+         "Pondus: The width SOURCE_PLUL in section [BRAVUS] is 1001; it may be at most 1000."},
     };
     for (const Case& c : cases) {
         frontend.boxes.clear();
@@ -162,6 +176,55 @@ TEST_F(TextConversion, MissingInputIsReportedAndNoOutputIsCreated) {
     EXPECT_EQ(frontend.boxes, std::vector<std::string>{"Pondus: Cannot open file \"" + missing +
                                                        "\". No such file or directory."});
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "Out.txt"));
+}
+
+TEST_F(TextConversion, WidthsUpToTheLimitAreCut) {
+    std::string description(1000, 'D');
+    ASSERT_TRUE(convert("01123450199\r\n09" + description + "MORE\r\n", SampleSettings,
+                        {{"SOURCE_DESCL", "1000"}}));
+    EXPECT_NE(output().find(",\"" + description + "\","), std::string::npos);
+}
+
+// The earlier output stays whole, byte for byte, whatever ends the run.
+TEST_F(TextConversion, AnInputThatCannotBeReadOrAFullDiskLeavesTheEarlierOutput) {
+    folder.write("Scale.ini", SampleSettings);
+    folder.write("Out.txt", "earlier\r\n");
+    folder.write("Data/Bravus.txt", "01123450199\r\n09APPLE RED\r\n");
+    IniFile settings(folder.path() / "Scale.ini");
+    std::string target = (folder.path() / "Out.txt").string();
+    struct Case {
+        std::string input;
+        size_t fileSizeLimit; // 0: none
+        std::string report;
+    } cases[] = {
+        {(folder.path() / "Data").string(), 0,
+         "Pondus: Cannot read file \"" + (folder.path() / "Data").string() + "\". Is a directory."},
+        {(folder.path() / "Data" / "Bravus.txt").string(), 20,
+         "Pondus: Cannot write to file \"" + target + "\". File too large."},
+    };
+    for (const Case& c : cases) {
+        frontend.boxes.clear();
+        std::optional<pondus::test::FileSizeLimit> limit;
+        if (c.fileSizeLimit)
+            limit.emplace(c.fileSizeLimit);
+        EXPECT_FALSE(
+            runTextConversion({"BRAVUS", "ISHIDA BC-3000", c.input, target}, settings, frontend));
+        limit.reset();
+        EXPECT_EQ(frontend.boxes, std::vector<std::string>{c.report});
+        EXPECT_EQ(output(), "earlier\r\n");
+        EXPECT_EQ(folder.entries(), (std::vector<std::string>{"Data", "Out.txt", "Scale.ini"}));
+    }
+}
+
+// The output is put in place only after the input is read to its end.
+TEST_F(TextConversion, TheInputMayBeTheOutput) {
+    folder.write("Scale.ini", SampleSettings);
+    std::string name = folder.write("Bravus.txt", "01123450199\r\n09APPLE RED\r\n").string();
+    IniFile settings(folder.path() / "Scale.ini");
+    ASSERT_TRUE(runTextConversion({"BRAVUS", "ISHIDA BC-3000", name, name}, settings, frontend));
+    EXPECT_EQ(folder.read("Bravus.txt"),
+              "12345,A,0199,0199,B,\"APPLE RED\",\"012345\",\"00000012345\",\"C\",\"\x1b"
+              "APPLE RED\"\r\n");
 }
 
 TEST_F(TextConversion, UnwritableOutputIsReported) {

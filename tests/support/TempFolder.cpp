@@ -1,5 +1,6 @@
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -32,6 +33,15 @@ fs::path TempFolder::write(std::string_view relative, std::string_view bytes) co
 
 std::string TempFolder::read(std::string_view relative) const {
     return readFile(m_path / fs::path(std::string(relative)));
+}
+
+std::vector<std::string> TempFolder::entries(std::string_view relative) const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(m_path / fs::path(std::string(relative))))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string readFile(const fs::path& path) {

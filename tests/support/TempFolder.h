@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pondus::test {
 
@@ -22,6 +23,8 @@ public:
     std::filesystem::path write(std::string_view relative, std::string_view bytes) const;
     // The bytes of a file under the folder ("" when missing).
     std::string read(std::string_view relative) const;
+    // The names in a folder under the folder, sorted.
+    std::vector<std::string> entries(std::string_view relative = "") const;
 
 private:
     std::filesystem::path m_path;

@@ -1,0 +1,54 @@
+#include "base/Error.h"
+#include "platform/DetachedStarter.h"
+#include "platform/Platform.h"
+#include "support/TempFolder.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace pondus;
+using namespace pondus::test;
+
+namespace fs = std::filesystem;
+
+TEST(StartProgram, GivesTheReasonAProgramCannotBeStarted) {
+    TempFolder folder;
+    folder.write("NotExecutable", "#!/bin/sh\n");
+    fs::create_directory(folder.path() / "Folder");
+    struct Case {
+        const char* name;
+        std::errc error;
+    } cases[] = {
+        {"Missing.exe", std::errc::no_such_file_or_directory},
+        {"NotExecutable", std::errc::permission_denied},
+        {"Folder", std::errc::permission_denied},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(startProgram((folder.path() / c.name).string(), {}), c.error) << c.name;
+}
+
+TEST(StartProgram, TheStarterNamesTheProgramAndTheReason) {
+    TempFolder folder;
+    std::string program = (folder.path() / "CasLink.exe").string();
+    DetachedStarter starter;
+    try {
+        starter.start(program, {"-u"});
+        ADD_FAILURE() << "a missing program was started";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot start program " + program + ": No such file or directory");
+    }
+}
+
+TEST(StartProgram, AProgramThatStartsRunsDetachedWithItsWords) {
+    TempFolder folder;
+    fs::path script = folder.write("Driver.sh", "#!/bin/sh\necho \"$1 $2\" > \"$3\"\n");
+    fs::permissions(script, fs::perms::owner_all);
+    fs::path out = folder.path() / "out.txt";
+    ASSERT_EQ(startProgram(script.string(), {"-u", "-r", out.string()}), std::error_code());
+    // The program runs on its own; wait for it as long as a loaded machine needs.
+    for (int i = 0; i < 3000 && readFile(out).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(readFile(out), "-u -r\n");
+}
