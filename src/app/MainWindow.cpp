@@ -1,4 +1,4 @@
-#include "app/Ishida.h"
+#include "app/MainWindow.h"
 
 #include "app/Artwork.h"
 #include "app/ScaleLogViewer.h"
