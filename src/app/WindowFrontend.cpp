@@ -1,7 +1,7 @@
 #include "app/WindowFrontend.h"
 
 #include "app/MessageBoxes.h"
-#include "app/dlg_Progressing.h"
+#include "app/ProgressDialog.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 #include "app/Artwork.h"
-#include "app/Ishida.h"
+#include "app/MainWindow.h"
 #include "base/Error.h"
 #include "platform/Platform.h"
 #include "shell/Startup.h"

@@ -1,5 +1,5 @@
 #include "WindowFixture.h"
-#include "app/dlg_Progressing.h"
+#include "app/ProgressDialog.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Ishida.h"
+#include "app/MainWindow.h"
 #include "settings/IniFile.h"
 #include "support/StoreDatabase.h"
 #include "support/TempFolder.h"

@@ -103,40 +103,42 @@ private:
     QWidget* m_logPage = nullptr;
     StatusPanels* m_status = nullptr;
 
-    // Scale page.
+    // Scale page. Each widget's object name is its name on the form.
     QLabel* m_header = nullptr;
     QFrame* m_targetPanel = nullptr;
-    QLineEdit* edtTarget = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-    QToolButton* SpeedButton2 = nullptr;
-    ClickLabel* lblISchida1 = nullptr;
-    QToolButton* lblISchida2 = nullptr;
-    QToolButton* lblISchida3 = nullptr;
-    QToolButton* lblISchida4 = nullptr;
-    QComboBox* cbSource = nullptr;
-    QLabel* Label1 = nullptr;
-    QLineEdit* edtSource = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QDateEdit* wwDBDateTimePicker1 = nullptr;
-    QPushButton* BitBtn7 = nullptr;
-    QPushButton* BitBtn6 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
+    QLineEdit* m_targetFileField = nullptr;       // edtTarget
+    QToolButton* m_openFileButton = nullptr;      // SpeedButton1
+    QToolButton* m_saveFileButton = nullptr;      // SpeedButton2
+    ClickLabel* m_targetLabel = nullptr;          // lblISchida1
+    QToolButton* m_optionButton = nullptr;        // lblISchida2
+    QToolButton* m_viewLogButton = nullptr;       // lblISchida3
+    QToolButton* m_closeButton = nullptr;         // lblISchida4
+    QComboBox* m_sourceCombo = nullptr;           // cbSource
+    QLabel* m_sourceFileLabel = nullptr;          // Label1
+    QLineEdit* m_sourceFileField = nullptr;       // edtSource
+    QCheckBox* m_changedSinceBox = nullptr;       // CheckBox1
+    QDateEdit* m_changedSinceDate = nullptr;      // wwDBDateTimePicker1
+    QPushButton* m_hiddenOptionButton = nullptr;  // BitBtn7
+    QPushButton* m_hiddenViewLogButton = nullptr; // BitBtn6
+    QPushButton* m_sendButton = nullptr;          // BitBtn1
+    QPushButton* m_cancelButton = nullptr;        // BitBtn2
 
     // Options page.
     QLabel* m_optionHeader = nullptr;
-    QComboBox* cbTarget = nullptr;
-    LookupCombo* wwDBLookupCombo1 = nullptr;
-    ChoiceGroup* RadioGroup1 = nullptr;
-    ChoiceGroup* RadioGroup2 = nullptr;
-    QDateEdit* wwDBDateTimePicker2 = nullptr;
-    QCheckBox* CheckBoxBarPlu = nullptr;
-    std::vector<QLineEdit*> m_fixedValues; // edtFixed1 to edtFixed5
+    QComboBox* m_targetCombo = nullptr;           // cbTarget
+    LookupCombo* m_priceLevelCombo = nullptr;     // wwDBLookupCombo1
+    ChoiceGroup* m_skuWeightBase = nullptr;       // RadioGroup1
+    ChoiceGroup* m_scaleWeightBase = nullptr;     // RadioGroup2
+    QDateEdit* m_optionDate = nullptr;            // wwDBDateTimePicker2
+    QCheckBox* m_barcodeIsPluBox = nullptr;       // CheckBoxBarPlu
+    QPushButton* m_okButton = nullptr;            // TeButton1
+    QPushButton* m_cancelOptionsButton = nullptr; // TeButton2
+    std::vector<QLineEdit*> m_fixedValues;        // edtFixed1 to edtFixed5
 
     // Log page.
-    QPlainTextEdit* Memo1 = nullptr;
-    QPlainTextEdit* Memo2 = nullptr;
-    QTextEdit* wwDBRichEdit1 = nullptr;
+    QPlainTextEdit* m_exportLog1 = nullptr; // Memo1
+    QPlainTextEdit* m_exportLog2 = nullptr; // Memo2
+    QTextEdit* m_logText = nullptr;         // wwDBRichEdit1
 };
 
 } // namespace pondus

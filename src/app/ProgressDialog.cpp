@@ -1,4 +1,4 @@
-#include "app/dlg_Progressing.h"
+#include "app/ProgressDialog.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/Ishida.h"
+#include "app/MainWindow.h"
 
 #include "app/Artwork.h"
 #include "app/ScaleLogViewer.h"
@@ -145,7 +145,7 @@ TfrmPonder::TfrmPonder(std::string appFolder, ModalRunner runModal)
     buildWindow();
     paintLook(plainLook());
     m_frontend = std::make_unique<WindowFrontend>(
-        FrontendWidgets{this, Memo1, Memo2, BitBtn1, BitBtn2}, m_boxes);
+        FrontendWidgets{this, m_exportLog1, m_exportLog2, m_sendButton, m_cancelButton}, m_boxes);
     connectActions();
     setUpWindow();
 }
@@ -191,80 +191,80 @@ QWidget* TfrmPonder::buildScalePage() {
     m_header->setFixedSize(ClientWidth, 80);
     m_header->setAccessibleName(HeaderLine);
 
-    auto* Label2 = namedLabel("Label2", "FileName :", page);
-    edtTarget = new QLineEdit(page);
-    edtTarget->setObjectName("edtTarget");
-    edtTarget->setToolTip("Double click here to select FileName");
-    edtTarget->installEventFilter(this);
-    SpeedButton1 = new QToolButton(page);
-    SpeedButton1->setObjectName("SpeedButton1");
-    SpeedButton1->setText("...");
-    SpeedButton2 = new QToolButton(page);
-    SpeedButton2->setObjectName("SpeedButton2");
-    SpeedButton2->setToolTip("Save as");
-    Label1 = namedLabel("Label1", "File   :", page);
-    edtSource = new QLineEdit(page);
-    edtSource->setObjectName("edtSource");
+    auto* fileNameLabel = namedLabel("Label2", "FileName :", page);
+    m_targetFileField = new QLineEdit(page);
+    m_targetFileField->setObjectName("edtTarget");
+    m_targetFileField->setToolTip("Double click here to select FileName");
+    m_targetFileField->installEventFilter(this);
+    m_openFileButton = new QToolButton(page);
+    m_openFileButton->setObjectName("SpeedButton1");
+    m_openFileButton->setText("...");
+    m_saveFileButton = new QToolButton(page);
+    m_saveFileButton->setObjectName("SpeedButton2");
+    m_saveFileButton->setToolTip("Save as");
+    m_sourceFileLabel = namedLabel("Label1", "File   :", page);
+    m_sourceFileField = new QLineEdit(page);
+    m_sourceFileField->setObjectName("edtSource");
 
     auto* files = new QGridLayout;
     files->setHorizontalSpacing(6);
     files->setVerticalSpacing(6);
-    files->addWidget(Label2, 0, 0);
-    files->addWidget(edtTarget, 0, 1);
-    files->addWidget(SpeedButton1, 0, 2);
-    files->addWidget(SpeedButton2, 0, 3);
-    files->addWidget(Label1, 1, 0);
-    files->addWidget(edtSource, 1, 1);
+    files->addWidget(fileNameLabel, 0, 0);
+    files->addWidget(m_targetFileField, 0, 1);
+    files->addWidget(m_openFileButton, 0, 2);
+    files->addWidget(m_saveFileButton, 0, 3);
+    files->addWidget(m_sourceFileLabel, 1, 0);
+    files->addWidget(m_sourceFileField, 1, 1);
 
     auto* targetPanel = new QFrame(page);
     targetPanel->setObjectName("TargetPanel");
     m_targetPanel = targetPanel;
-    lblISchida1 = new ClickLabel(targetPanel);
-    lblISchida1->setObjectName("lblISchida1");
-    lblISchida1->setAlignment(Qt::AlignCenter);
-    lblISchida1->setWordWrap(true);
-    lblISchida1->setCursor(Qt::PointingHandCursor);
-    lblISchida1->setStyleSheet("color: white; background: transparent;");
-    QFont big = lblISchida1->font();
+    m_targetLabel = new ClickLabel(targetPanel);
+    m_targetLabel->setObjectName("lblISchida1");
+    m_targetLabel->setAlignment(Qt::AlignCenter);
+    m_targetLabel->setWordWrap(true);
+    m_targetLabel->setCursor(Qt::PointingHandCursor);
+    m_targetLabel->setStyleSheet("color: white; background: transparent;");
+    QFont big = m_targetLabel->font();
     big.setPixelSize(24);
     big.setBold(true);
-    lblISchida1->setFont(big);
-    auto* Label12 = namedLabel("Label12", "Send to Scale", targetPanel);
-    Label12->setAlignment(Qt::AlignCenter);
-    Label12->setStyleSheet("color: rgba(255, 255, 255, 200); background: transparent;");
+    m_targetLabel->setFont(big);
+    auto* sendCaption = namedLabel("Label12", "Send to Scale", targetPanel);
+    sendCaption->setAlignment(Qt::AlignCenter);
+    sendCaption->setStyleSheet("color: rgba(255, 255, 255, 200); background: transparent;");
     auto* panelLayout = new QVBoxLayout(targetPanel);
     panelLayout->setContentsMargins(10, 6, 10, 8);
-    panelLayout->addWidget(lblISchida1, 1);
-    panelLayout->addWidget(Label12);
+    panelLayout->addWidget(m_targetLabel, 1);
+    panelLayout->addWidget(sendCaption);
 
-    CheckBox1 = new QCheckBox("Changed Since :", page);
-    CheckBox1->setObjectName("CheckBox1");
-    wwDBDateTimePicker1 = datePicker("wwDBDateTimePicker1", page);
+    m_changedSinceBox = new QCheckBox("Changed Since :", page);
+    m_changedSinceBox->setObjectName("CheckBox1");
+    m_changedSinceDate = datePicker("wwDBDateTimePicker1", page);
     auto* changedSince = new QHBoxLayout;
-    changedSince->addWidget(CheckBox1);
-    changedSince->addWidget(wwDBDateTimePicker1);
+    changedSince->addWidget(m_changedSinceBox);
+    changedSince->addWidget(m_changedSinceDate);
     changedSince->addStretch(1);
 
-    lblISchida2 = pictureButton("lblISchida2", "Scale Option", page);
-    lblISchida3 = pictureButton("lblISchida3", "View Log", page);
-    lblISchida4 = pictureButton("lblISchida4", "Close", page);
-    lblISchida4->setIcon(closeIcon());
+    m_optionButton = pictureButton("lblISchida2", "Scale Option", page);
+    m_viewLogButton = pictureButton("lblISchida3", "View Log", page);
+    m_closeButton = pictureButton("lblISchida4", "Close", page);
+    m_closeButton->setIcon(closeIcon());
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    for (QToolButton* button : {lblISchida2, lblISchida3, lblISchida4})
+    for (QToolButton* button : {m_optionButton, m_viewLogButton, m_closeButton})
         actions->addWidget(button);
     actions->addStretch(1);
 
-    cbSource = new QComboBox(page);
-    cbSource->setObjectName("cbSource");
-    cbSource->setEditable(true);
-    cbSource->addItem(decodeText(sourceSystemText(SourceSystem::Tillv10)));
-    cbSource->hide();
-    BitBtn7 = hiddenButton("BitBtn7", "O&ption", page);
-    BitBtn6 = hiddenButton("BitBtn6", "&View Log", page);
-    BitBtn1 = hiddenButton("BitBtn1", "&SEND", page);
-    BitBtn2 = hiddenButton("BitBtn2", "&Cancel", page);
-    for (QPushButton* button : {BitBtn7, BitBtn6, BitBtn1})
+    m_sourceCombo = new QComboBox(page);
+    m_sourceCombo->setObjectName("cbSource");
+    m_sourceCombo->setEditable(true);
+    m_sourceCombo->addItem(decodeText(sourceSystemText(SourceSystem::Tillv10)));
+    m_sourceCombo->hide();
+    m_hiddenOptionButton = hiddenButton("BitBtn7", "O&ption", page);
+    m_hiddenViewLogButton = hiddenButton("BitBtn6", "&View Log", page);
+    m_sendButton = hiddenButton("BitBtn1", "&SEND", page);
+    m_cancelButton = hiddenButton("BitBtn2", "&Cancel", page);
+    for (QPushButton* button : {m_hiddenOptionButton, m_hiddenViewLogButton, m_sendButton})
         button->setEnabled(false);
 
     auto* content = new QVBoxLayout;
@@ -291,49 +291,49 @@ QWidget* TfrmPonder::buildOptionPage() {
     m_optionHeader = new QLabel(page);
     m_optionHeader->setObjectName("OptionHeader");
     m_optionHeader->setFixedSize(ClientWidth, 50);
-    auto* Label10 = namedLabel("Label10", "Option", m_optionHeader);
-    Label10->setGeometry(18, 0, 300, 50);
-    Label10->setStyleSheet("color: white; background: transparent;");
-    QFont title = Label10->font();
+    auto* titleLabel = namedLabel("Label10", "Option", m_optionHeader);
+    titleLabel->setGeometry(18, 0, 300, 50);
+    titleLabel->setStyleSheet("color: white; background: transparent;");
+    QFont title = titleLabel->font();
     title.setPixelSize(22);
     title.setBold(true);
-    Label10->setFont(title);
+    titleLabel->setFont(title);
 
-    cbTarget = new QComboBox(page);
-    cbTarget->setObjectName("cbTarget");
-    cbTarget->setEditable(true);
-    cbTarget->setInsertPolicy(QComboBox::NoInsert);
-    cbTarget->setCompleter(nullptr);
+    m_targetCombo = new QComboBox(page);
+    m_targetCombo->setObjectName("cbTarget");
+    m_targetCombo->setEditable(true);
+    m_targetCombo->setInsertPolicy(QComboBox::NoInsert);
+    m_targetCombo->setCompleter(nullptr);
     for (std::string_view model : targetModelNames())
-        cbTarget->addItem(QString::fromLatin1(model.data(), qsizetype(model.size())));
-    wwDBLookupCombo1 =
+        m_targetCombo->addItem(QString::fromLatin1(model.data(), qsizetype(model.size())));
+    m_priceLevelCombo =
         new LookupCombo({"Code", "Description", "Other Description"}, {10, 30, 30}, page);
-    wwDBLookupCombo1->setObjectName("wwDBLookupCombo1");
-    wwDBLookupCombo1->setRowSource([this] { return priceLevelRows(); });
-    wwDBDateTimePicker2 = datePicker("wwDBDateTimePicker2", page);
+    m_priceLevelCombo->setObjectName("wwDBLookupCombo1");
+    m_priceLevelCombo->setRowSource([this] { return priceLevelRows(); });
+    m_optionDate = datePicker("wwDBDateTimePicker2", page);
 
     auto* form = new QGridLayout;
     form->setHorizontalSpacing(8);
     form->setVerticalSpacing(6);
     form->addWidget(new QLabel("Scale Model :", page), 0, 0);
-    form->addWidget(cbTarget, 0, 1, 1, 3);
+    form->addWidget(m_targetCombo, 0, 1, 1, 3);
     form->addWidget(new QLabel("Price Level :", page), 1, 0);
-    form->addWidget(wwDBLookupCombo1, 1, 1);
+    form->addWidget(m_priceLevelCombo, 1, 1);
     form->addWidget(new QLabel("Changed Since", page), 1, 2, Qt::AlignRight);
-    form->addWidget(wwDBDateTimePicker2, 1, 3);
+    form->addWidget(m_optionDate, 1, 3);
     form->setColumnStretch(1, 1);
 
-    RadioGroup1 = new ChoiceGroup("Sku Weight Base", WeightBases, page);
-    RadioGroup1->setObjectName("RadioGroup1");
-    RadioGroup2 = new ChoiceGroup("Scale Weight Base", WeightBases, page);
-    RadioGroup2->setObjectName("RadioGroup2");
+    m_skuWeightBase = new ChoiceGroup("Sku Weight Base", WeightBases, page);
+    m_skuWeightBase->setObjectName("RadioGroup1");
+    m_scaleWeightBase = new ChoiceGroup("Scale Weight Base", WeightBases, page);
+    m_scaleWeightBase->setObjectName("RadioGroup2");
     auto* weightBases = new QHBoxLayout;
     weightBases->setSpacing(10);
-    weightBases->addWidget(RadioGroup1);
-    weightBases->addWidget(RadioGroup2);
+    weightBases->addWidget(m_skuWeightBase);
+    weightBases->addWidget(m_scaleWeightBase);
 
-    CheckBoxBarPlu = new QCheckBox("Barcode = Sku Code", page);
-    CheckBoxBarPlu->setObjectName("CheckBoxBarPlu");
+    m_barcodeIsPluBox = new QCheckBox("Barcode = Sku Code", page);
+    m_barcodeIsPluBox->setObjectName("CheckBoxBarPlu");
 
     auto* forCas = new QGroupBox("For CAS", page);
     forCas->setObjectName("GroupForCas");
@@ -359,20 +359,20 @@ QWidget* TfrmPonder::buildOptionPage() {
     fixedLayout->setColumnStretch(4, 1);
 
     auto* extras = new QHBoxLayout;
-    extras->addWidget(CheckBoxBarPlu, 0, Qt::AlignTop);
+    extras->addWidget(m_barcodeIsPluBox, 0, Qt::AlignTop);
     extras->addSpacing(12);
     extras->addWidget(forCas, 1);
 
-    auto* TeButton1 = new QPushButton("&OK", page);
-    TeButton1->setObjectName("TeButton1");
-    auto* TeButton2 = new QPushButton("&Cancel", page);
-    TeButton2->setObjectName("TeButton2");
-    connect(TeButton1, &QPushButton::clicked, this, &TfrmPonder::acceptOptions);
-    connect(TeButton2, &QPushButton::clicked, this, &TfrmPonder::cancelOptions);
+    m_okButton = new QPushButton("&OK", page);
+    m_okButton->setObjectName("TeButton1");
+    m_cancelOptionsButton = new QPushButton("&Cancel", page);
+    m_cancelOptionsButton->setObjectName("TeButton2");
+    connect(m_okButton, &QPushButton::clicked, this, &TfrmPonder::acceptOptions);
+    connect(m_cancelOptionsButton, &QPushButton::clicked, this, &TfrmPonder::cancelOptions);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(TeButton1);
-    buttons->addWidget(TeButton2);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelOptionsButton);
 
     auto* content = new QVBoxLayout;
     content->setContentsMargins(14, 10, 14, 10);
@@ -409,24 +409,24 @@ QWidget* TfrmPonder::buildLogPage() {
         memo->setPalette(palette);
         return memo;
     };
-    Memo1 = pane("Memo1", QColor(0xff, 0xff, 0xc0));
-    Memo2 = pane("Memo2", QColor(0xff, 0xff, 0xe1));
+    m_exportLog1 = pane("Memo1", QColor(0xff, 0xff, 0xc0));
+    m_exportLog2 = pane("Memo2", QColor(0xff, 0xff, 0xe1));
 
-    wwDBRichEdit1 = new QTextEdit(page);
-    wwDBRichEdit1->setObjectName("wwDBRichEdit1");
-    wwDBRichEdit1->setReadOnly(true);
-    wwDBRichEdit1->setFont(fixedPitchFont());
-    wwDBRichEdit1->hide();
+    m_logText = new QTextEdit(page);
+    m_logText->setObjectName("wwDBRichEdit1");
+    m_logText->setReadOnly(true);
+    m_logText->setFont(fixedPitchFont());
+    m_logText->hide();
 
-    auto* cxButton2 = new QPushButton("&Cancel", page);
-    cxButton2->setObjectName("cxButton2");
-    connect(cxButton2, &QPushButton::clicked, this, [this] { showPage(m_scalePage); });
+    auto* backButton = new QPushButton("&Cancel", page);
+    backButton->setObjectName("cxButton2");
+    connect(backButton, &QPushButton::clicked, this, [this] { showPage(m_scalePage); });
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(10, 10, 10, 10);
-    layout->addWidget(Memo1, 1);
-    layout->addWidget(Memo2, 1);
-    layout->addWidget(cxButton2, 0, Qt::AlignRight);
+    layout->addWidget(m_exportLog1, 1);
+    layout->addWidget(m_exportLog2, 1);
+    layout->addWidget(backButton, 0, Qt::AlignRight);
     return page;
 }
 
@@ -443,22 +443,22 @@ void TfrmPonder::buildStatusBar() {
 }
 
 void TfrmPonder::connectActions() {
-    connect(lblISchida1, &ClickLabel::clicked, this, &TfrmPonder::send);
-    connect(BitBtn1, &QPushButton::clicked, this, &TfrmPonder::send);
-    connect(lblISchida2, &QToolButton::clicked, this, &TfrmPonder::optionAction);
-    connect(BitBtn7, &QPushButton::clicked, this, &TfrmPonder::optionAction);
-    connect(lblISchida3, &QToolButton::clicked, this, &TfrmPonder::viewLog);
-    connect(BitBtn6, &QPushButton::clicked, this, &TfrmPonder::viewLog);
-    connect(lblISchida4, &QToolButton::clicked, this, &QWidget::close);
-    connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
-    connect(SpeedButton1, &QToolButton::clicked, this,
+    connect(m_targetLabel, &ClickLabel::clicked, this, &TfrmPonder::send);
+    connect(m_sendButton, &QPushButton::clicked, this, &TfrmPonder::send);
+    connect(m_optionButton, &QToolButton::clicked, this, &TfrmPonder::optionAction);
+    connect(m_hiddenOptionButton, &QPushButton::clicked, this, &TfrmPonder::optionAction);
+    connect(m_viewLogButton, &QToolButton::clicked, this, &TfrmPonder::viewLog);
+    connect(m_hiddenViewLogButton, &QPushButton::clicked, this, &TfrmPonder::viewLog);
+    connect(m_closeButton, &QToolButton::clicked, this, &QWidget::close);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_openFileButton, &QToolButton::clicked, this,
             [this] { pickTargetFile(QFileDialog::AcceptOpen); });
-    connect(SpeedButton2, &QToolButton::clicked, this,
+    connect(m_saveFileButton, &QToolButton::clicked, this,
             [this] { pickTargetFile(QFileDialog::AcceptSave); });
     // Only the operator's changes: choosing from the list or typing.
-    connect(cbTarget, &QComboBox::activated, this,
-            [this](int index) { targetChangedByOperator(cbTarget->itemText(index)); });
-    connect(cbTarget->lineEdit(), &QLineEdit::textEdited, this,
+    connect(m_targetCombo, &QComboBox::activated, this,
+            [this](int index) { targetChangedByOperator(m_targetCombo->itemText(index)); });
+    connect(m_targetCombo->lineEdit(), &QLineEdit::textEdited, this,
             &TfrmPonder::targetChangedByOperator);
 }
 
@@ -469,9 +469,9 @@ void TfrmPonder::paintLook(const Theme& look) {
         QString("QFrame#TargetPanel { border-radius: 8px; border: 1px solid %1;"
                 " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %2, stop:1 %1); }")
             .arg(look.dark.name(), look.light.name()));
-    lblISchida2->setIcon(optionIcon(look));
-    lblISchida3->setIcon(logIcon(look));
-    SpeedButton2->setIcon(saveIcon(look));
+    m_optionButton->setIcon(optionIcon(look));
+    m_viewLogButton->setIcon(logIcon(look));
+    m_saveFileButton->setIcon(saveIcon(look));
 }
 
 void TfrmPonder::applyTheme(int themeIndex) {
@@ -502,8 +502,8 @@ void TfrmPonder::takeStartupValues() {
     m_today = QDate::currentDate();
     m_register = readRegisterValues(m_appFolder);
     applyTheme(m_register.themeIndex);
-    wwDBDateTimePicker1->setDate(m_today);
-    for (QPushButton* button : {BitBtn7, BitBtn6, BitBtn1})
+    m_changedSinceDate->setDate(m_today);
+    for (QPushButton* button : {m_hiddenOptionButton, m_hiddenViewLogButton, m_sendButton})
         button->setEnabled(true);
 }
 
@@ -517,14 +517,14 @@ void TfrmPonder::openSettingsAndData() {
 
 void TfrmPonder::showOptionValues() {
     const std::string priceLevel = m_settings->readString("GENERAL", "DEFAULT_PRICE", "");
-    wwDBLookupCombo1->setEditText(decodeText(priceLevel));
+    m_priceLevelCombo->setEditText(decodeText(priceLevel));
     applyStartupPriceLevel(*m_startupData, priceLevel);
 
-    RadioGroup1->setPosition(
+    m_skuWeightBase->setPosition(
         clampWeightBase(m_settings->readWholeNumberText("GENERAL", "CALCULATION_PLU", "0")));
-    RadioGroup2->setPosition(
+    m_scaleWeightBase->setPosition(
         clampWeightBase(m_settings->readWholeNumberText("GENERAL", "CALCULATION_SCALE", "1")));
-    CheckBoxBarPlu->setChecked(m_settings->readBool("GENERAL", "BARCODE_PLUCODE", false));
+    m_barcodeIsPluBox->setChecked(m_settings->readBool("GENERAL", "BARCODE_PLUCODE", false));
     for (size_t index = 0; index < m_fixedValues.size(); ++index)
         m_fixedValues[index]->setText(decodeText(
             m_settings->readString("GENERAL", "FixedVal" + std::to_string(index + 1), "0")));
@@ -533,52 +533,52 @@ void TfrmPonder::showOptionValues() {
 void TfrmPonder::showSelections() {
     const std::string source = m_settings->readString("GENERAL", "DEFAULT_SOURCE", "");
     const std::string target = m_settings->readString("GENERAL", "DEFAULT_TARGET", "");
-    cbSource->setEditText(decodeText(source));
-    cbTarget->setEditText(decodeText(target));
-    lblISchida1->setText(decodeText(target));
+    m_sourceCombo->setEditText(decodeText(source));
+    m_targetCombo->setEditText(decodeText(target));
+    m_targetLabel->setText(decodeText(target));
 
     if (const TargetModel* model = findTargetModel(target); model && model->forcesBarcodePlu) {
-        CheckBoxBarPlu->setChecked(true);
-        CheckBoxBarPlu->setEnabled(false);
+        m_barcodeIsPluBox->setChecked(true);
+        m_barcodeIsPluBox->setEnabled(false);
     }
-    wwDBDateTimePicker2->setDate(m_today);
+    m_optionDate->setDate(m_today);
 
     const std::string fileLog = m_settings->readString("GENERAL", "FILE_LOG", "N");
     const bool showLogs = startsWith(fileLog, "Y") || startsWith(fileLog, "y");
-    Memo1->setVisible(showLogs);
-    Memo2->setVisible(showLogs);
+    m_exportLog1->setVisible(showLogs);
+    m_exportLog2->setVisible(showLogs);
 }
 
 void TfrmPonder::showFileFields() {
     // The bytes as stored, not the shown texts: those need not encode back alike.
     const std::string source = m_settings->readString("GENERAL", "DEFAULT_SOURCE", "");
     const std::string target = m_settings->readString("GENERAL", "DEFAULT_TARGET", "");
-    setSourceRowState(cbSource->currentText());
-    edtSource->setText(decodeText(startupSourceFile(*m_settings, source, m_appFolder)));
-    edtTarget->setText(decodeText(startupTargetFile(*m_settings, target, m_appFolder)));
-    setTargetState(cbTarget->currentText(), false);
+    setSourceRowState(m_sourceCombo->currentText());
+    m_sourceFileField->setText(decodeText(startupSourceFile(*m_settings, source, m_appFolder)));
+    m_targetFileField->setText(decodeText(startupTargetFile(*m_settings, target, m_appFolder)));
+    setTargetState(m_targetCombo->currentText(), false);
 }
 
 void TfrmPonder::setSourceRowState(const QString& source) {
     if (sourceSystemOf(encodeText(source)) != SourceSystem::Tillv10)
         return;
-    Label1->hide();
-    edtSource->hide();
-    edtSource->setEnabled(false);
-    setFieldColour(edtSource, true);
-    SpeedButton1->hide();
-    SpeedButton1->setEnabled(false);
+    m_sourceFileLabel->hide();
+    m_sourceFileField->hide();
+    m_sourceFileField->setEnabled(false);
+    setFieldColour(m_sourceFileField, true);
+    m_openFileButton->hide();
+    m_openFileButton->setEnabled(false);
 }
 
 void TfrmPonder::setTargetState(const QString& target, bool withChangedSince) {
     const bool fixedFile = isFixedFileTarget(target);
-    edtTarget->setEnabled(!fixedFile);
-    setFieldColour(edtTarget, fixedFile);
-    SpeedButton2->setEnabled(!fixedFile);
-    lblISchida3->setVisible(fixedFile);
+    m_targetFileField->setEnabled(!fixedFile);
+    setFieldColour(m_targetFileField, fixedFile);
+    m_saveFileButton->setEnabled(!fixedFile);
+    m_viewLogButton->setVisible(fixedFile);
     if (withChangedSince) {
-        CheckBox1->setVisible(fixedFile);
-        wwDBDateTimePicker1->setVisible(fixedFile);
+        m_changedSinceBox->setVisible(fixedFile);
+        m_changedSinceDate->setVisible(fixedFile);
     }
 }
 
@@ -615,13 +615,13 @@ Session TfrmPonder::session() {
 void TfrmPonder::send() {
     runAction([this] {
         SendRequest request;
-        request.targetLabel = encodeText(lblISchida1->text());
-        request.source = encodeText(cbSource->currentText());
-        request.target = encodeText(cbTarget->currentText());
-        request.sourceFile = encodeText(edtSource->text());
-        request.targetFile = encodeText(edtTarget->text());
-        request.changedSince = CheckBox1->isChecked();
-        request.changedSinceDate = toDateTime(wwDBDateTimePicker1->date());
+        request.targetLabel = encodeText(m_targetLabel->text());
+        request.source = encodeText(m_sourceCombo->currentText());
+        request.target = encodeText(m_targetCombo->currentText());
+        request.sourceFile = encodeText(m_sourceFileField->text());
+        request.targetFile = encodeText(m_targetFileField->text());
+        request.changedSince = m_changedSinceBox->isChecked();
+        request.changedSinceDate = toDateTime(m_changedSinceDate->date());
         request.clock = currentDateTime();
         Session current = session();
         runSend(request, current, *m_frontend, m_starter);
@@ -630,10 +630,10 @@ void TfrmPonder::send() {
 
 void TfrmPonder::optionAction() {
     runAction([this] {
-        if (sourceSystemOf(encodeText(cbSource->currentText())) == SourceSystem::Bravus) {
-            ConvertRequest request{encodeText(cbSource->currentText()),
-                                   encodeText(cbTarget->currentText()),
-                                   encodeText(edtSource->text()), encodeText(edtTarget->text())};
+        if (sourceSystemOf(encodeText(m_sourceCombo->currentText())) == SourceSystem::Bravus) {
+            ConvertRequest request{
+                encodeText(m_sourceCombo->currentText()), encodeText(m_targetCombo->currentText()),
+                encodeText(m_sourceFileField->text()), encodeText(m_targetFileField->text())};
             runTextConversion(request, settings(), *m_frontend);
             return;
         }
@@ -646,9 +646,9 @@ void TfrmPonder::optionAction() {
 
 void TfrmPonder::viewLog() {
     runAction([this] {
-        const QString target = cbTarget->currentText();
+        const QString target = m_targetCombo->currentText();
         const ScaleLogNames names = scaleLogNames(settings(), encodeText(target), m_appFolder);
-        wwDBRichEdit1->clear();
+        m_logText->clear();
         std::optional<std::vector<std::string>> lines = collectScaleLog(names);
         if (!lines) {
             m_boxes.error(decodeText(scaleLogNotFoundText(names)));
@@ -657,9 +657,9 @@ void TfrmPonder::viewLog() {
         QStringList text;
         for (const std::string& line : *lines)
             text << decodeText(line);
-        wwDBRichEdit1->setPlainText(text.join('\n'));
+        m_logText->setPlainText(text.join('\n'));
 
-        ScaleLogViewer viewer(target, wwDBRichEdit1->toPlainText(), wwDBRichEdit1->font(), this);
+        ScaleLogViewer viewer(target, m_logText->toPlainText(), m_logText->font(), this);
         m_boxes.run(viewer);
     });
 }
@@ -667,28 +667,28 @@ void TfrmPonder::viewLog() {
 void TfrmPonder::acceptOptions() {
     runAction([this] {
         IniFile& store = settings();
-        store.writeString("GENERAL", "DEFAULT_PRICE", encodeText(wwDBLookupCombo1->currentText()));
-        const int sku = RadioGroup1->position();
-        const int scale = RadioGroup2->position();
+        store.writeString("GENERAL", "DEFAULT_PRICE", encodeText(m_priceLevelCombo->currentText()));
+        const int sku = m_skuWeightBase->position();
+        const int scale = m_scaleWeightBase->position();
         store.writeString("GENERAL", "CALCULATION_PLU", std::to_string(sku));
         store.writeString("GENERAL", "CALCULATION_SCALE", std::to_string(scale));
-        store.writeBool("GENERAL", "BARCODE_PLUCODE", CheckBoxBarPlu->isChecked());
+        store.writeBool("GENERAL", "BARCODE_PLUCODE", m_barcodeIsPluBox->isChecked());
         if (sku != NoWeightBase && scale != NoWeightBase)
             store.writeString("GENERAL", "CALCULATION_VALUE", weightBaseFactor(sku, scale));
         for (size_t index = 0; index < m_fixedValues.size(); ++index)
             store.writeString("GENERAL", "FixedVal" + std::to_string(index + 1),
                               encodeText(m_fixedValues[index]->text()));
         showPage(m_scalePage);
-        store.writeString("GENERAL", "DEFAULT_TARGET", encodeText(cbTarget->currentText()));
-        lblISchida1->setText(cbTarget->currentText());
+        store.writeString("GENERAL", "DEFAULT_TARGET", encodeText(m_targetCombo->currentText()));
+        m_targetLabel->setText(m_targetCombo->currentText());
     });
 }
 
 void TfrmPonder::cancelOptions() {
     runAction([this] {
         const QString target = decodeText(settings().readString("GENERAL", "DEFAULT_TARGET", ""));
-        cbTarget->setEditText(target);
-        lblISchida1->setText(target);
+        m_targetCombo->setEditText(target);
+        m_targetLabel->setText(target);
         showPage(m_scalePage);
     });
 }
@@ -697,7 +697,7 @@ void TfrmPonder::targetChangedByOperator(const QString& target) {
     runAction([this, target] {
         setTargetState(target, true);
         if (!target.isEmpty())
-            edtTarget->setText(
+            m_targetFileField->setText(
                 decodeText(settings().readString(encodeText(target), "TARGET_FILE", "")));
     });
 }
@@ -709,11 +709,11 @@ void TfrmPonder::pickTargetFile(QFileDialog::AcceptMode mode) {
     picker.setAcceptMode(mode);
     picker.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     picker.setNameFilters(nameFilters(FileFilter));
-    const QString current =
-        QString::fromStdString(resolveName(encodeText(edtTarget->text())).parent_path().string());
+    const QString current = QString::fromStdString(
+        resolveName(encodeText(m_targetFileField->text())).parent_path().string());
     picker.setDirectory(QDir(current).exists() ? current : QString::fromStdString(m_appFolder));
     if (m_boxes.run(picker) == QDialog::Accepted && !picker.selectedFiles().isEmpty())
-        edtTarget->setText(QDir::toNativeSeparators(picker.selectedFiles().first()));
+        m_targetFileField->setText(QDir::toNativeSeparators(picker.selectedFiles().first()));
 }
 
 std::vector<LookupRow> TfrmPonder::priceLevelRows() {
@@ -749,8 +749,8 @@ void TfrmPonder::closeEvent(QCloseEvent* event) {
 
 bool TfrmPonder::eventFilter(QObject* watched, QEvent* event) {
     // A disabled field receives no input, but its filter still sees the clicks.
-    if (watched == edtTarget && event->type() == QEvent::MouseButtonDblClick &&
-        edtTarget->isEnabled()) {
+    if (watched == m_targetFileField && event->type() == QEvent::MouseButtonDblClick &&
+        m_targetFileField->isEnabled()) {
         pickTargetFile(QFileDialog::AcceptOpen);
         return true;
     }
