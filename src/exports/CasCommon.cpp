@@ -74,7 +74,7 @@ void runCasExport(SendContext& context, const CasModel& model, SourcePath path,
     for (sets.stock.first(); !sets.stock.eof(); sets.stock.next()) {
         run.advance();
         CasRecord record = recordOf(run, sets, settings);
-        run.logRecord(record.plu);
+        run.logRecord(record.plu, {record.salesMode, record.shelfLife, {}});
         files.writeRecord(
             run, casLine(settings, record, generalValues),
             pluListLine(record.pluNo, record.plu.descriptionField, record.plu.formattedPrice));

@@ -59,7 +59,9 @@ void ExportRun::advance() {
     m_context.frontend.repaint();
 }
 
-void ExportRun::logRecord(const PluRecord& record) {
+void ExportRun::logRecord(const PluRecord& record, const ScaleParts& parts) {
+    if (m_context.recordSink)
+        m_context.recordSink(record, parts);
     ++m_lineCounter;
     m_context.frontend.appendLog1("# " + std::to_string(m_lineCounter));
     m_context.frontend.appendLog1(record.pluCode + " " + record.description + " " +

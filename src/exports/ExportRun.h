@@ -37,8 +37,8 @@ public:
     // Per record: counts it, moves the gauge and repaints the window.
     void advance();
     // The record log in Memo1 ("# n", then code, description and price text)
-    // and the output line in Memo2.
-    void logRecord(const PluRecord& record);
+    // and the output line in Memo2; the record goes to the context's sink.
+    void logRecord(const PluRecord& record, const ScaleParts& parts = {});
     void logLine(std::string_view line);
 
     // The steps shared by every TILLV10 record: PLU code, item code (the PLU

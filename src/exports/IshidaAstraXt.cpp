@@ -104,7 +104,7 @@ void exportIshidaAstraXt(SendContext& context) {
         run.advance();
         PluRecord record = run.prepareStockRecord(stock, price);
         ScaleFields fields = ishidaScaleFields(weight, columnFields);
-        run.logRecord(record);
+        run.logRecord(record, {fields.salesMode, fields.shelfLife, fields.dateFlag});
         files.writeRecord(
             run, astraLine(record, fields, defaults),
             pluListLine(record.codeField, record.descriptionField, record.formattedPrice));

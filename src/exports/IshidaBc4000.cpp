@@ -160,7 +160,8 @@ void exportIshidaBc4000(SendContext& context) {
         Bc4000Record record = path == SourcePath::Kelp       ? kelpRecord(run, sets)
                               : path == SourcePath::MartenV8 ? v8Record(run, sets, defaults)
                                                              : tillv10Record(run, sets, defaults);
-        run.logRecord(record.plu);
+        run.logRecord(record.plu,
+                      {record.fields.salesMode, record.fields.shelfLife, record.fields.dateFlag});
         files.writeRecord(run, line.of(record),
                           pluListLine(record.plu.codeField, record.plu.descriptionField,
                                       record.plu.formattedPrice));

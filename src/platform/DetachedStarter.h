@@ -13,6 +13,8 @@ public:
     // program: the app folder, "\" and TARGET_RUN_EXE, joined as text;
     // words: the parameter text split at blanks. Failures are not reported.
     virtual void start(const std::string& program, const std::vector<std::string>& words) = 0;
+    // Whether start runs the program rather than only showing its command line.
+    virtual bool launches() const { return true; }
 };
 
 // Starts the vendor link program detached in the current folder, without a
