@@ -633,7 +633,8 @@ void TfrmPonder::optionAction() {
             ConvertRequest request{encodeText(cbSource->currentText()),
                                    encodeText(cbTarget->currentText()),
                                    encodeText(edtSource->text()), encodeText(edtTarget->text())};
-            runTextConversion(request, settings(), *m_frontend);
+            Session current = session();
+            runConversion(request, current, *m_frontend);
             return;
         }
         if (aliasKnown(m_appFolder, "POSAPP"))

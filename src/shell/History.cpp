@@ -267,6 +267,17 @@ std::string isoDateTime(const DateTime& value) {
            two(value.second);
 }
 
+DateTime dateTimeOfIso(std::string_view text) {
+    auto number = [&](size_t position, size_t count) {
+        int value = 0;
+        for (size_t i = position; i < position + count && i < text.size(); ++i)
+            value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    return DateTime{number(0, 4),  number(5, 2),  number(8, 2),
+                    number(11, 2), number(14, 2), number(17, 2)};
+}
+
 std::string historyFileName(const std::string& appFolder) {
     return resolveName(joinName(appFolder, "Log\\History.db")).string();
 }

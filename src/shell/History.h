@@ -64,6 +64,7 @@ struct LastSend {
 
 std::string isoDateTime(const DateTime& value); // "2026-03-16T08:30:12"
 std::string isoDate(const DateTime& value);     // "2026-03-16"
+DateTime dateTimeOfIso(std::string_view text);  // back from isoDateTime's text
 
 // The history database of the app folder: Log\History.db.
 std::string historyFileName(const std::string& appFolder);
