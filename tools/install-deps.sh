@@ -4,7 +4,7 @@
 #   tools/install-deps.sh test    that, plus what the tests need
 set -eu
 
-packages="g++ make cmake pkg-config libsqlite3-dev libfbclient2 firebird3.0-server-core firebird-dev qt6-base-dev"
+packages="g++ make cmake pkg-config libsqlite3-dev libfbclient2 firebird3.0-server-core firebird-dev qt6-base-dev nlohmann-json3-dev"
 case "${1:-build}" in
     build) ;;
     test) packages="$packages libgtest-dev" ;;

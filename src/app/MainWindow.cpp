@@ -634,7 +634,8 @@ void TfrmPonder::optionAction() {
             ConvertRequest request{
                 encodeText(m_sourceCombo->currentText()), encodeText(m_targetCombo->currentText()),
                 encodeText(m_sourceFileField->text()), encodeText(m_targetFileField->text())};
-            runTextConversion(request, settings(), *m_frontend);
+            Session current = session();
+            runConversion(request, current, *m_frontend);
             return;
         }
         if (aliasKnown(m_appFolder, "POSAPP"))

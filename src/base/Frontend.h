@@ -35,6 +35,9 @@ public:
     virtual void showErrorReport(std::string_view text) = 0;
     // A modal box with one OK button, such as "Data Export Completed".
     virtual void showMessage(std::string_view text) = 0;
+    // A warning that must not stop the operator, such as a send history that
+    // could not be written: a line in Memo1 unless the frontend has a better place.
+    virtual void showWarning(std::string_view text) { appendLog1(text); }
 };
 
 // The text the general error report shows for an error's message: a "." is

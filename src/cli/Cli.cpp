@@ -15,7 +15,8 @@ constexpr const char* Usage =
     "usage: pondus-cli [--app-dir DIR] send [OPTIONS]\n"
     "       pondus-cli [--app-dir DIR] convert [OPTIONS]\n"
     "       pondus-cli [--app-dir DIR] config get SECTION KEY [--default TEXT]\n"
-    "       pondus-cli [--app-dir DIR] config set SECTION KEY VALUE\n";
+    "       pondus-cli [--app-dir DIR] config set SECTION KEY VALUE\n"
+    "       pondus-cli [--app-dir DIR] history [--target TEXT] [--last N] [--json]\n";
 
 using Command = std::function<int(Context&, const std::vector<std::string>&)>;
 
@@ -23,6 +24,7 @@ const std::map<std::string, Command>& commands() {
     static const std::map<std::string, Command> table = {
         {"config", runConfig},
         {"convert", runConvertCommand},
+        {"history", runHistoryCommand},
         {"send", runSendCommand},
     };
     return table;

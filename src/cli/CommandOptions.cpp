@@ -45,6 +45,14 @@ std::optional<CommandOptions> parseOptions(const std::vector<std::string>& args,
             options.log = true;
             continue;
         }
+        if (name == "--dry-run") {
+            options.dryRun = true;
+            continue;
+        }
+        if (name == "--json") {
+            options.json = true;
+            continue;
+        }
         if (i + 1 >= args.size()) {
             problem = name + " needs a value";
             return std::nullopt;
@@ -58,10 +66,12 @@ std::optional<CommandOptions> parseOptions(const std::vector<std::string>& args,
             options.sourceFile = value;
         } else if (name == "--target-file") {
             options.targetFile = value;
+        } else if (name == "--changed-since" && value == "last") {
+            options.changedSinceLast = true;
         } else if (name == "--changed-since") {
             options.changedSince = parseChangedSinceDate(value);
             if (!options.changedSince) {
-                problem = "--changed-since needs a date DD/MM/YYYY, not " + value;
+                problem = "--changed-since needs a date DD/MM/YYYY or last, not " + value;
                 return std::nullopt;
             }
         } else if (name == "--at") {
@@ -71,6 +81,10 @@ std::optional<CommandOptions> parseOptions(const std::vector<std::string>& args,
                 return std::nullopt;
             }
         }
+    }
+    if (options.json && !options.dryRun) {
+        problem = "--json goes with --dry-run";
+        return std::nullopt;
     }
     return options;
 }

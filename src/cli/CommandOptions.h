@@ -21,9 +21,12 @@ struct CommandOptions {
     std::optional<std::string> sourceFile;
     std::optional<std::string> targetFile;
     std::optional<DateTime> changedSince; // --changed-since DD/MM/YYYY
+    bool changedSinceLast = false;        // --changed-since last
     std::optional<DateTime> at;           // --at YYYY-MM-DDTHH:MM
     bool noLaunch = false;
     bool log = false;
+    bool dryRun = false;
+    bool json = false;
 };
 
 // Parses the options a command allows ("--source", "--log", ...). On a usage

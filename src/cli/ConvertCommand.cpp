@@ -4,6 +4,7 @@
 #include "data/SourceSystems.h"
 #include "exports/TextConversion.h"
 #include "platform/Platform.h"
+#include "shell/SendWorkflow.h"
 #include "shell/Startup.h"
 
 #include <ostream>
@@ -40,7 +41,9 @@ int runConvertCommand(Context& context, const std::vector<std::string>& args) {
         context, args, command, [&](const CommandOptions& options, TerminalFrontend& frontend) {
             IniFile settings = openSettingsFile(context.appFolder);
             ConvertRequest request = startupRequest(settings, options, context.appFolder);
-            return runTextConversion(request, settings, frontend);
+            Session session{context.appFolder, settings,
+                            readRegisterValues(context.appFolder).flagCode};
+            return runConversion(request, session, frontend);
         });
 }
 

@@ -1,8 +1,11 @@
+#include "base/Error.h"
 #include "cli/Cli.h"
 #include "cli/CommandOptions.h"
+#include "cli/DryRun.h"
 #include "cli/TerminalFrontend.h"
 #include "platform/DetachedStarter.h"
 #include "platform/Platform.h"
+#include "shell/History.h"
 #include "shell/SendWorkflow.h"
 #include "shell/Startup.h"
 
@@ -15,7 +18,8 @@ namespace {
 constexpr const char* SendUsage =
     "usage: pondus-cli [--app-dir DIR] send [--source TEXT] [--target TEXT]\n"
     "           [--target-file PATH] [--source-file PATH] [--changed-since DD/MM/YYYY]\n"
-    "           [--at YYYY-MM-DDTHH:MM] [--no-launch] [--log]\n";
+    "           [--changed-since last] [--at YYYY-MM-DDTHH:MM] [--no-launch] [--log]\n"
+    "           [--dry-run [--json]]\n";
 
 // --no-launch: the command line the send would have started, on standard output.
 class PrintingStarter : public ProgramStarter {
@@ -27,6 +31,7 @@ public:
             m_out << " " << word;
         m_out << "\n";
     }
+    bool launches() const override { return false; }
 
 private:
     std::ostream& m_out;
@@ -52,21 +57,51 @@ SendRequest startupRequest(IniFile& settings, const CommandOptions& options,
     return request;
 }
 
+// --changed-since last: the date of the last completed send of the target model;
+// without one the box stays unticked, every item goes out, and the output says so.
+void takeLastSendDate(SendRequest& request, Context& context, const CommandOptions& options,
+                      Frontend& frontend) {
+    std::optional<LastSend> last;
+    try {
+        last = lastCompletedSend(context.appFolder, request.target);
+    } catch (const Error& error) {
+        frontend.showWarning(error.what());
+    }
+    request.changedSince = last.has_value();
+    if (last) {
+        request.changedSinceDate = dateTimeOfIso(last->started);
+        return;
+    }
+    (options.json ? context.err : context.out) << "No completed send of " << request.target
+                                               << " in the send history: every item goes out\n";
+}
+
 } // namespace
 
 int runSendCommand(Context& context, const std::vector<std::string>& args) {
     TerminalCommand command{"send",
                             {"--source", "--target", "--target-file", "--source-file",
-                             "--changed-since", "--at", "--no-launch", "--log"},
+                             "--changed-since", "--at", "--no-launch", "--log", "--dry-run",
+                             "--json"},
                             SendUsage};
     return runTerminalCommand(
         context, args, command, [&](const CommandOptions& options, TerminalFrontend& frontend) {
+            if (options.dryRun)
+                return runDryRun(context, options, frontend, [&](Session& scratch) {
+                    SendRequest request =
+                        startupRequest(scratch.settings, options, scratch.appFolder);
+                    if (options.changedSinceLast)
+                        takeLastSendDate(request, context, options, frontend);
+                    return request;
+                });
             DetachedStarter detached;
             PrintingStarter printing(context.out);
             ProgramStarter& starter =
                 options.noLaunch ? static_cast<ProgramStarter&>(printing) : detached;
             IniFile settings = openSettingsFile(context.appFolder);
             SendRequest request = startupRequest(settings, options, context.appFolder);
+            if (options.changedSinceLast)
+                takeLastSendDate(request, context, options, frontend);
             Session session{context.appFolder, settings,
                             readRegisterValues(context.appFolder).flagCode};
             SendResult result = runSend(request, session, frontend, starter);

@@ -66,6 +66,11 @@ void TerminalFrontend::showErrorReport(std::string_view text) {
     m_err << text << "\n" << std::flush;
 }
 
+void TerminalFrontend::showWarning(std::string_view text) {
+    clearBar();
+    m_err << text << "\n" << std::flush;
+}
+
 void TerminalFrontend::showMessage(std::string_view text) {
     clearBar();
     m_out << text << "\n" << std::flush;

@@ -32,6 +32,7 @@ public:
     void showErrorMessage(std::string_view text) override;
     void showErrorReport(std::string_view text) override;
     void showMessage(std::string_view text) override;
+    void showWarning(std::string_view text) override;
 
     // Memo1's lines, then Memo2's, each ended by a newline.
     void printLogs(std::ostream& out) const;

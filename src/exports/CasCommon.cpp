@@ -61,7 +61,8 @@ void runCasExport(SendContext& context, const CasModel& model, SourcePath path,
         std::string line = casLine(settings, record, generalValues);
         std::string listLine =
             pluListLine(record.pluNo, record.plu.descriptionField, record.plu.formattedPrice);
-        return ExportRun::RecordLines{std::move(record.plu), std::move(line), std::move(listLine)};
+        return ExportRun::RecordLines{std::move(record.plu), std::move(line), std::move(listLine),
+                                      {record.salesMode, record.shelfLife, {}}};
     });
     removeChangedSince(context.data);
     context.starter.start(programName(context, settings.runExe), {});

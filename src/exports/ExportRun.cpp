@@ -59,7 +59,7 @@ void ExportRun::walk(RecordSet& stock, RecordSet* price, const Files& files,
     for (stock.first(); !stock.eof(); stock.next()) {
         advance();
         RecordLines lines = linesOf();
-        logRecord(lines.plu);
+        logRecord(lines.plu, lines.parts);
         logLine(lines.line);
         scale.writeLine(lines.line);
         if (list)
@@ -87,7 +87,9 @@ void ExportRun::advance() {
     m_context.frontend.repaint();
 }
 
-void ExportRun::logRecord(const PluRecord& record) {
+void ExportRun::logRecord(const PluRecord& record, const ScaleParts& parts) {
+    if (m_context.recordSink)
+        m_context.recordSink(record, parts);
     ++m_lineCounter;
     m_context.frontend.appendLog1("# " + std::to_string(m_lineCounter));
     m_context.frontend.appendLog1(record.pluCode + " " + record.description + " " +

@@ -39,6 +39,7 @@ public:
         PluRecord plu;
         std::string line;
         std::string listLine;
+        ScaleParts parts; // sales mode, shelf life and date flag, where the model has them
     };
     // The files of a walk, all recreated empty: the scale file (a header
     // line first when there is one), then the PLU list file.
@@ -79,7 +80,7 @@ public:
 private:
     void start(RecordSet& stock);
     void advance();
-    void logRecord(const PluRecord& record);
+    void logRecord(const PluRecord& record, const ScaleParts& parts);
     void logLine(std::string_view line);
 
     SendContext& m_context;

@@ -165,8 +165,10 @@ void exportIshidaBc4000(SendContext& context) {
                  std::string text = line.of(record);
                  std::string listLine = pluListLine(
                      record.plu.codeField, record.plu.descriptionField, record.plu.formattedPrice);
+                 ScaleParts parts{record.fields.salesMode, record.fields.shelfLife,
+                                  record.fields.dateFlag};
                  return ExportRun::RecordLines{std::move(record.plu), std::move(text),
-                                               std::move(listLine)};
+                                               std::move(listLine), std::move(parts)};
              });
     removeChangedSince(context.data);
     startIshidaDriver(run, settings);

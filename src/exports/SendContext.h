@@ -3,7 +3,9 @@
 #include "base/DateTime.h"
 #include "platform/DetachedStarter.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pondus {
@@ -11,6 +13,17 @@ namespace pondus {
 class Frontend;
 class IniFile;
 class TdmScale;
+struct PluRecord;
+
+// Sales mode, shelf life and date flag of a record, where its model has them.
+struct ScaleParts {
+    std::string salesMode;
+    std::string shelfLife;
+    std::string dateFlag;
+};
+
+// Sees every PLU record that goes out, as it is logged; the send history keeps them.
+using RecordSink = std::function<void(const PluRecord&, const ScaleParts&)>;
 
 // What SEND prepares for the export routine of the same send, and what the
 // window offers it: the texts of its fields, the Changed Since box, the clock.
@@ -28,8 +41,9 @@ struct SendContext {
     std::string changedSinceText; // the date picker's text in single quotes: '01/03/2026'
     std::string defaultPriceLevel;
     std::string v8PriceLevel;
-    std::string flagCode; // Register.ini [SCALE] FLAG_CODE
-    DateTime clock;       // the export's today and now, taken once
+    std::string flagCode;  // Register.ini [SCALE] FLAG_CODE
+    DateTime clock;        // the export's today and now, taken once
+    RecordSink recordSink; // none unless the run is recorded
 };
 
 } // namespace pondus

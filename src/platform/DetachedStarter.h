@@ -14,6 +14,8 @@ public:
     // words: the parameter text split at blanks. A program that cannot be
     // started fails with an Error naming it and the reason.
     virtual void start(const std::string& program, const std::vector<std::string>& words) = 0;
+    // Whether start runs the program rather than only showing its command line.
+    virtual bool launches() const { return true; }
 };
 
 // Starts the vendor link program detached in the current folder, without a

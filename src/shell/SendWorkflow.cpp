@@ -7,7 +7,9 @@
 #include "data/SourceSystems.h"
 #include "exports/SendContext.h"
 #include "exports/TargetModels.h"
+#include "exports/TextConversion.h"
 #include "settings/IniFile.h"
+#include "shell/History.h"
 
 #include <exception>
 #include <memory>
@@ -69,7 +71,7 @@ void narrowToPriceLevel(TdmScale& data, const std::string& code) {
 
 // Everything SEND does after its checks; errors leave here.
 void prepareAndExport(const SendRequest& request, Session& session, Frontend& frontend,
-                      ProgramStarter& starter) {
+                      ProgramStarter& starter, const RecordSink& sink) {
     storeSendDefaults(request, session.settings);
     SendDataModule send(request, session, frontend);
     session.settings.flush();
@@ -90,6 +92,7 @@ void prepareAndExport(const SendRequest& request, Session& session, Frontend& fr
         .v8PriceLevel = session.settings.readString("GENERAL", "V8_DEFAULT_PRICE", ""),
         .flagCode = session.flagCode,
         .clock = request.clock,
+        .recordSink = sink,
     };
 
     if (sourceSystemOf(request.source) == SourceSystem::Tillv10)
@@ -97,6 +100,57 @@ void prepareAndExport(const SendRequest& request, Session& session, Frontend& fr
     if (const TargetModel* model = findTargetModel(request.target))
         model->routine(context);
     frontend.setSendEnabled(true);
+}
+
+const char* outcomeOf(SendResult result) {
+    switch (result) {
+    case SendResult::Completed:
+        return "completed";
+    case SendResult::Refused:
+        return "refused";
+    default:
+        return "error";
+    }
+}
+
+// The files a completed run wrote: the target file field's, then the model's PLU list file.
+std::vector<std::string> filesWritten(const SendRequest& request, const IniFile& settings) {
+    std::vector<std::string> names{request.targetFile};
+    const TargetModel* model = findTargetModel(request.target);
+    if (model && !model->link.listFile.empty())
+        names.push_back(settings.readString(request.target, "TARGET_FILE_2", model->link.listFile));
+    return names;
+}
+
+// The history entry of a finished run; a history that cannot be written is a
+// warning, never a failure of the run.
+void writeEntry(const std::string& appFolder, HistoryEntry& entry, const RunRecorder& recorder,
+                const std::vector<std::string>& files, const std::vector<SentRecord>* records,
+                Frontend& frontend) {
+    entry.finished = isoDateTime(currentDateTime());
+    entry.message = recorder.lastMessage();
+    entry.linkProgram = recorder.linkProgram();
+    for (const std::string& name : files)
+        if (std::optional<FileSummary> summary = summariseFile(name))
+            entry.files.push_back(summary->file);
+    if (std::optional<std::string> warning = writeHistoryEntry(appFolder, entry, records))
+        frontend.showWarning(*warning);
+}
+
+void recordSend(const SendRequest& request, const Session& session, RunRecorder& recorder,
+                const std::string& started, SendResult result) {
+    HistoryEntry entry;
+    entry.started = started;
+    entry.source = request.source;
+    entry.target = request.target;
+    entry.outcome = outcomeOf(result);
+    entry.records = int64_t(recorder.records().size());
+    if (request.changedSince && result != SendResult::Refused)
+        entry.changedSince = isoDate(request.changedSinceDate);
+    std::vector<std::string> files;
+    if (result == SendResult::Completed)
+        files = filesWritten(request, session.settings);
+    writeEntry(session.appFolder, entry, recorder, files, &recorder.records(), recorder);
 }
 
 } // namespace
@@ -112,12 +166,24 @@ SendResult runSend(const SendRequest& request, Session& session, Frontend& front
                    ProgramStarter& starter) {
     if (trimBlanks(request.targetLabel).empty())
         return SendResult::NothingToDo;
+    std::string started = isoDateTime(currentDateTime());
+    RunRecorder recorder(frontend, &starter);
+    SendResult result =
+        runSendWithoutHistory(request, session, recorder, recorder, recorder.sink());
+    recordSend(request, session, recorder, started, result);
+    return result;
+}
+
+SendResult runSendWithoutHistory(const SendRequest& request, Session& session, Frontend& frontend,
+                                 ProgramStarter& starter, const RecordSink& sink) {
+    if (trimBlanks(request.targetLabel).empty())
+        return SendResult::NothingToDo;
     if (!passesChecks(request, session, frontend))
         return SendResult::Refused;
 
     frontend.setSendEnabled(false);
     try {
-        prepareAndExport(request, session, frontend, starter);
+        prepareAndExport(request, session, frontend, starter, sink);
         return SendResult::Completed;
     } catch (const std::exception& error) {
         // The send data module is released by now; SEND becomes usable again.
@@ -125,6 +191,27 @@ SendResult runSend(const SendRequest& request, Session& session, Frontend& front
         reportError(frontend, error.what());
         return SendResult::Failed;
     }
+}
+
+} // namespace pondus
+
+namespace pondus {
+
+bool runConversion(const ConvertRequest& request, Session& session, Frontend& frontend) {
+    HistoryEntry entry;
+    entry.started = isoDateTime(currentDateTime());
+    entry.source = request.source;
+    entry.target = request.target;
+    RunRecorder recorder(frontend, nullptr);
+    bool completed = runTextConversion(request, session.settings, recorder);
+    entry.outcome = completed ? "completed" : "error";
+    std::optional<FileSummary> written;
+    if (completed && (written = summariseFile(request.targetFile))) {
+        entry.files.push_back(written->file);
+        entry.records = written->lines;
+    }
+    writeEntry(session.appFolder, entry, recorder, {}, nullptr, frontend);
+    return completed;
 }
 
 } // namespace pondus

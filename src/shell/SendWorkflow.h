@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/DateTime.h"
+#include "exports/SendContext.h"
 
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@ namespace pondus {
 class Frontend;
 class IniFile;
 class ProgramStarter;
+struct ConvertRequest;
 
 // The process-wide values that SEND and the text conversion work with.
 struct Session {
@@ -42,8 +44,16 @@ enum class SendResult {
 std::vector<std::string_view> targetModelNames();
 
 // The SEND action: the checks, the settings stored, the send data module, the
-// price-level filter, the export routine of the target model, the release.
+// price-level filter, the export routine of the target model, the release;
+// then its entry in the send history (a blank target label records nothing).
 SendResult runSend(const SendRequest& request, Session& session, Frontend& frontend,
                    ProgramStarter& starter);
+
+// SEND without its history entry; the sink sees every record that goes out.
+SendResult runSendWithoutHistory(const SendRequest& request, Session& session, Frontend& frontend,
+                                 ProgramStarter& starter, const RecordSink& sink);
+
+// The text conversion, recorded in the send history; true when it ran to its end.
+bool runConversion(const ConvertRequest& request, Session& session, Frontend& frontend);
 
 } // namespace pondus

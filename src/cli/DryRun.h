@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+
+namespace pondus {
+struct Session;
+struct SendRequest;
+} // namespace pondus
+
+namespace pondus::cli {
+
+struct CommandOptions;
+struct Context;
+class TerminalFrontend;
+
+// The send's request, made against the scratch copy of the settings.
+using ScratchRequest = std::function<SendRequest(Session& scratch)>;
+
+// send --dry-run: the same send in a scratch copy of the app folder's settings
+// in the system's temporary folder, starting no program, then what the scale
+// would get that differs from the last completed send of the target model, as
+// text or JSON on standard output. Nothing in the app folder changes. True
+// when the send would complete.
+bool runDryRun(Context& context, const CommandOptions& options, TerminalFrontend& frontend,
+               const ScratchRequest& makeRequest);
+
+} // namespace pondus::cli

@@ -1,0 +1,125 @@
+#include "base/Error.h"
+#include "cli/Cli.h"
+#include "shell/History.h"
+
+#include <charconv>
+#include <iomanip>
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+namespace pondus::cli {
+
+namespace {
+
+constexpr const char* HistoryUsage =
+    "usage: pondus-cli [--app-dir DIR] history [--target TEXT] [--last N] [--json]\n";
+
+struct HistoryOptions {
+    std::optional<std::string> target;
+    std::optional<int> last;
+    bool json = false;
+};
+
+std::optional<int> positiveNumber(const std::string& text) {
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 1)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<HistoryOptions> parseHistoryOptions(const std::vector<std::string>& args,
+                                                  std::string& problem) {
+    HistoryOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& name = args[i];
+        if (name == "--json") {
+            options.json = true;
+            continue;
+        }
+        if (name != "--target" && name != "--last") {
+            problem = "unknown option " + name;
+            return std::nullopt;
+        }
+        if (i + 1 >= args.size()) {
+            problem = name + " needs a value";
+            return std::nullopt;
+        }
+        const std::string& value = args[++i];
+        if (name == "--target") {
+            options.target = value;
+        } else if (!(options.last = positiveNumber(value))) {
+            problem = "--last needs a whole number above 0, not " + value;
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+nlohmann::ordered_json entryJson(const HistoryEntry& entry) {
+    nlohmann::ordered_json files = nlohmann::ordered_json::array();
+    for (const HistoryFile& file : entry.files)
+        files.push_back({{"name", file.name}, {"bytes", file.bytes}, {"sha256", file.sha256}});
+    nlohmann::ordered_json link = nullptr;
+    if (entry.linkProgram)
+        link = {{"program", entry.linkProgram->program},
+                {"parameters", entry.linkProgram->parameters},
+                {"started", entry.linkProgram->started}};
+    return {
+        {"started", entry.started},
+        {"finished", entry.finished},
+        {"source", entry.source},
+        {"target", entry.target},
+        {"outcome", entry.outcome},
+        {"message", entry.message},
+        {"records", entry.records},
+        {"changed_since",
+         entry.changedSince ? nlohmann::ordered_json(*entry.changedSince) : nullptr},
+        {"files", files},
+        {"link_program", link},
+    };
+}
+
+void printJson(std::ostream& out, const std::vector<HistoryEntry>& entries) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const HistoryEntry& entry : entries)
+        list.push_back(entryJson(entry));
+    out << list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+}
+
+void printTable(std::ostream& out, const std::vector<HistoryEntry>& entries) {
+    if (entries.empty()) {
+        out << "The send history is empty\n";
+        return;
+    }
+    out << std::left << std::setw(21) << "Started" << std::setw(11) << "Outcome" << std::right
+        << std::setw(8) << "Records"
+        << "  " << std::left << std::setw(31) << "Target" << std::setw(15) << "Source"
+        << "Message\n";
+    for (const HistoryEntry& entry : entries)
+        out << std::left << std::setw(21) << entry.started << std::setw(11) << entry.outcome
+            << std::right << std::setw(8) << entry.records << "  " << std::left << std::setw(31)
+            << entry.target << std::setw(15) << entry.source << entry.message << "\n";
+}
+
+} // namespace
+
+int runHistoryCommand(Context& context, const std::vector<std::string>& args) {
+    std::string problem;
+    std::optional<HistoryOptions> options = parseHistoryOptions(args, problem);
+    if (!options) {
+        context.err << "pondus-cli history: " << problem << "\n" << HistoryUsage;
+        return UsageError;
+    }
+    try {
+        std::vector<HistoryEntry> entries =
+            readHistory(context.appFolder, options->target, options->last);
+        (options->json ? printJson : printTable)(context.out, entries);
+        return Success;
+    } catch (const Error& error) {
+        context.err << error.what() << "\n";
+        return Failure;
+    }
+}
+
+} // namespace pondus::cli

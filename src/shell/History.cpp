@@ -1,0 +1,450 @@
+#include "shell/History.h"
+
+#include "base/Error.h"
+#include "base/Sha256.h"
+#include "data/PluRecord.h"
+#include "platform/Paths.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sqlite3.h>
+#include <system_error>
+
+namespace pondus {
+
+namespace {
+
+constexpr const char* Schema =
+    "CREATE TABLE IF NOT EXISTS Runs (RunId INTEGER PRIMARY KEY, Started TEXT NOT NULL,"
+    " Finished TEXT NOT NULL, Source TEXT NOT NULL, Target TEXT NOT NULL, Outcome TEXT NOT NULL,"
+    " Message TEXT NOT NULL, Records INTEGER NOT NULL, ChangedSince TEXT, LinkProgram TEXT,"
+    " LinkParameters TEXT, LinkStarted INTEGER);"
+    "CREATE TABLE IF NOT EXISTS RunFiles (RunId INTEGER NOT NULL, Position INTEGER NOT NULL,"
+    " Name TEXT NOT NULL, Bytes INTEGER NOT NULL, Sha256 TEXT NOT NULL,"
+    " PRIMARY KEY (RunId, Position));"
+    // The records of the last completed send of each target model, packed in one
+    // value: a row per record would cost a 100,000-item send more than it should.
+    "CREATE TABLE IF NOT EXISTS LastSent (Target TEXT PRIMARY KEY, RunId INTEGER NOT NULL,"
+    " Records BLOB NOT NULL);";
+
+// A failure of the history database, with SQLite's code and message.
+struct DatabaseError {
+    int code;
+    std::string message;
+};
+
+class Statement;
+
+// One connection; every call that fails throws DatabaseError.
+class Database {
+public:
+    Database(const std::string& file, int flags) {
+        int code = sqlite3_open_v2(file.c_str(), &m_db, flags, nullptr);
+        if (code != SQLITE_OK) {
+            DatabaseError error{code, m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code)};
+            sqlite3_close(m_db);
+            throw error;
+        }
+        sqlite3_busy_timeout(m_db, 5000);
+    }
+    ~Database() { sqlite3_close(m_db); }
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    void exec(const char* sql) { check(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr)); }
+    void check(int code) const {
+        if (code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE)
+            throw DatabaseError{code, sqlite3_errmsg(m_db)};
+    }
+    int64_t lastRowId() const { return sqlite3_last_insert_rowid(m_db); }
+    sqlite3* handle() const { return m_db; }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+class Statement {
+public:
+    Statement(Database& db, const char* sql) : m_db(db) {
+        db.check(sqlite3_prepare_v2(db.handle(), sql, -1, &m_statement, nullptr));
+    }
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int index, std::string_view text) {
+        m_db.check(
+            sqlite3_bind_text(m_statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& bindOptional(int index, const std::optional<std::string>& text) {
+        if (text)
+            return bind(index, *text);
+        m_db.check(sqlite3_bind_null(m_statement, index));
+        return *this;
+    }
+    Statement& bind(int index, int64_t value) {
+        m_db.check(sqlite3_bind_int64(m_statement, index, value));
+        return *this;
+    }
+    Statement& bindBlob(int index, const std::string& bytes) {
+        m_db.check(
+            sqlite3_bind_blob64(m_statement, index, bytes.data(), bytes.size(), SQLITE_STATIC));
+        return *this;
+    }
+    // True while a row is there.
+    bool step() {
+        int code = sqlite3_step(m_statement);
+        m_db.check(code);
+        return code == SQLITE_ROW;
+    }
+    void run() {
+        step();
+        sqlite3_reset(m_statement);
+    }
+
+    bool isNull(int column) const {
+        return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+    }
+    std::string text(int column) const {
+        const void* bytes = sqlite3_column_blob(m_statement, column);
+        int size = sqlite3_column_bytes(m_statement, column);
+        return bytes ? std::string(static_cast<const char*>(bytes), size_t(size)) : std::string();
+    }
+    int64_t integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+
+private:
+    Database& m_db;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+// Each field as four bytes of length, low byte first, then its bytes.
+void appendField(std::string& packed, std::string_view field) {
+    uint32_t size = uint32_t(field.size());
+    for (int i = 0; i < 4; ++i)
+        packed += char((size >> (8 * i)) & 0xff);
+    packed += field;
+}
+
+std::string packRecords(const std::vector<SentRecord>& records) {
+    std::string packed;
+    for (const SentRecord& record : records)
+        for (const std::string* field :
+             {&record.pluCode, &record.itemCode, &record.description, &record.priceText,
+              &record.salesMode, &record.shelfLife, &record.dateFlag})
+            appendField(packed, *field);
+    return packed;
+}
+
+std::vector<SentRecord> unpackRecords(std::string_view packed) {
+    size_t position = 0;
+    auto nextField = [&]() {
+        if (packed.size() - position < 4)
+            throw DatabaseError{SQLITE_CORRUPT, "the kept records are cut short"};
+        uint32_t size = 0;
+        for (int i = 0; i < 4; ++i)
+            size |= uint32_t(static_cast<unsigned char>(packed[position + size_t(i)])) << (8 * i);
+        position += 4;
+        if (packed.size() - position < size)
+            throw DatabaseError{SQLITE_CORRUPT, "the kept records are cut short"};
+        std::string field(packed.substr(position, size));
+        position += size;
+        return field;
+    };
+    std::vector<SentRecord> records;
+    while (position < packed.size()) {
+        SentRecord record;
+        for (std::string* field :
+             {&record.pluCode, &record.itemCode, &record.description, &record.priceText,
+              &record.salesMode, &record.shelfLife, &record.dateFlag})
+            *field = nextField();
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+void insertRun(Database& db, const HistoryEntry& entry, const std::vector<SentRecord>* records) {
+    Statement run(db, "INSERT INTO Runs (Started, Finished, Source, Target, Outcome, Message,"
+                      " Records, ChangedSince, LinkProgram, LinkParameters, LinkStarted)"
+                      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    run.bind(1, entry.started).bind(2, entry.finished).bind(3, entry.source);
+    run.bind(4, entry.target).bind(5, entry.outcome).bind(6, entry.message);
+    run.bind(7, entry.records).bindOptional(8, entry.changedSince);
+    if (entry.linkProgram) {
+        run.bind(9, entry.linkProgram->program).bind(10, entry.linkProgram->parameters);
+        run.bind(11, int64_t(entry.linkProgram->started));
+    }
+    run.run();
+    int64_t runId = db.lastRowId();
+
+    Statement file(db, "INSERT INTO RunFiles VALUES (?, ?, ?, ?, ?)");
+    for (size_t i = 0; i < entry.files.size(); ++i) {
+        file.bind(1, runId).bind(2, int64_t(i)).bind(3, entry.files[i].name);
+        file.bind(4, int64_t(entry.files[i].bytes)).bind(5, entry.files[i].sha256);
+        file.run();
+    }
+    if (records && entry.outcome == "completed") {
+        std::string packed = packRecords(*records);
+        Statement kept(db, "INSERT OR REPLACE INTO LastSent VALUES (?, ?, ?)");
+        kept.bind(1, entry.target).bind(2, runId).bindBlob(3, packed);
+        kept.run();
+    }
+}
+
+bool isDamage(int code) {
+    int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Moves the damaged database (and its journal) to History.damaged-<time>.db.
+std::string moveAside(const std::string& file) {
+    std::filesystem::path path(file);
+    std::string stamp = isoDateTime(currentDateTime());
+    std::erase(stamp, ':');
+    std::filesystem::path aside = path.parent_path() / ("History.damaged-" + stamp + ".db");
+    std::error_code ignored;
+    std::filesystem::rename(path, aside, ignored);
+    std::filesystem::rename(file + "-journal", aside.string() + "-journal", ignored);
+    return aside.string();
+}
+
+std::string two(int value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", value);
+    return text;
+}
+
+std::vector<HistoryFile> filesOfRun(Database& db, int64_t runId) {
+    Statement files(db, "SELECT Name, Bytes, Sha256 FROM RunFiles WHERE RunId = ?"
+                        " ORDER BY Position");
+    files.bind(1, runId);
+    std::vector<HistoryFile> result;
+    while (files.step())
+        result.push_back({files.text(0), uint64_t(files.integer(1)), files.text(2)});
+    return result;
+}
+
+HistoryEntry entryOfRow(const Statement& row) {
+    HistoryEntry entry;
+    entry.started = row.text(1);
+    entry.finished = row.text(2);
+    entry.source = row.text(3);
+    entry.target = row.text(4);
+    entry.outcome = row.text(5);
+    entry.message = row.text(6);
+    entry.records = row.integer(7);
+    if (!row.isNull(8))
+        entry.changedSince = row.text(8);
+    if (!row.isNull(9))
+        entry.linkProgram = HistoryLinkProgram{row.text(9), row.text(10), row.integer(11) != 0};
+    return entry;
+}
+
+// The history opened for reading, or nothing when there is none yet.
+std::unique_ptr<Database> openForReading(const std::string& appFolder) {
+    std::string file = historyFileName(appFolder);
+    if (!std::filesystem::exists(file))
+        return nullptr;
+    return std::make_unique<Database>(file, SQLITE_OPEN_READONLY);
+}
+
+Error unreadable(const std::string& appFolder, const DatabaseError& error) {
+    return Error("The send history " + historyFileName(appFolder) +
+                 " cannot be read: " + error.message);
+}
+
+} // namespace
+
+std::string isoDate(const DateTime& value) {
+    return std::to_string(value.year) + "-" + two(value.month) + "-" + two(value.day);
+}
+
+std::string isoDateTime(const DateTime& value) {
+    return isoDate(value) + "T" + two(value.hour) + ":" + two(value.minute) + ":" +
+           two(value.second);
+}
+
+DateTime dateTimeOfIso(std::string_view text) {
+    auto number = [&](size_t position, size_t count) {
+        int value = 0;
+        for (size_t i = position; i < position + count && i < text.size(); ++i)
+            value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    return DateTime{number(0, 4),  number(5, 2),  number(8, 2),
+                    number(11, 2), number(14, 2), number(17, 2)};
+}
+
+std::string historyFileName(const std::string& appFolder) {
+    return resolveName(joinName(appFolder, "Log\\History.db")).string();
+}
+
+std::optional<std::string> writeHistoryEntry(const std::string& appFolder,
+                                             const HistoryEntry& entry,
+                                             const std::vector<SentRecord>* records) {
+    std::string file = historyFileName(appFolder);
+    try {
+        if (!createFolders(joinName(appFolder, "Log")))
+            throw DatabaseError{SQLITE_CANTOPEN, "cannot create the folder Log"};
+        Database db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        db.exec("BEGIN IMMEDIATE");
+        try {
+            db.exec(Schema);
+            insertRun(db, entry, records);
+            db.exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        return std::nullopt;
+    } catch (const DatabaseError& error) {
+        std::string warning =
+            "The send history " + file + " could not be written: " + error.message;
+        if (isDamage(error.code))
+            warning += "; it was moved to " + moveAside(file) + " and a new one starts";
+        return warning;
+    }
+}
+
+std::vector<HistoryEntry> readHistory(const std::string& appFolder,
+                                      const std::optional<std::string>& target,
+                                      std::optional<int> last) {
+    try {
+        std::unique_ptr<Database> db = openForReading(appFolder);
+        if (!db)
+            return {};
+        Statement runs(*db, "SELECT RunId, Started, Finished, Source, Target, Outcome, Message,"
+                            " Records, ChangedSince, LinkProgram, LinkParameters, LinkStarted"
+                            " FROM Runs WHERE ?1 IS NULL OR Target = ?1"
+                            " ORDER BY RunId DESC LIMIT ?2");
+        runs.bindOptional(1, target).bind(2, int64_t(last.value_or(-1)));
+        std::vector<HistoryEntry> entries;
+        while (runs.step()) {
+            entries.push_back(entryOfRow(runs));
+            entries.back().files = filesOfRun(*db, runs.integer(0));
+        }
+        return entries;
+    } catch (const DatabaseError& error) {
+        throw unreadable(appFolder, error);
+    }
+}
+
+std::optional<LastSend> lastCompletedSend(const std::string& appFolder, const std::string& target) {
+    try {
+        std::unique_ptr<Database> db = openForReading(appFolder);
+        if (!db)
+            return std::nullopt;
+        Statement kept(*db, "SELECT Runs.Started, LastSent.Records FROM LastSent"
+                            " JOIN Runs ON Runs.RunId = LastSent.RunId WHERE LastSent.Target = ?");
+        kept.bind(1, target);
+        if (!kept.step())
+            return std::nullopt;
+        return LastSend{kept.text(0), unpackRecords(kept.text(1))};
+    } catch (const DatabaseError& error) {
+        throw unreadable(appFolder, error);
+    }
+}
+
+std::string withoutTrailingBlanks(std::string_view text) {
+    size_t end = text.find_last_not_of(" \t");
+    return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
+SendPreview compareWithBaseline(const std::vector<SentRecord>& baseline,
+                                const std::vector<SentRecord>& records) {
+    std::map<std::string_view, const SentRecord*> before, now;
+    for (const SentRecord& record : baseline)
+        before.emplace(record.pluCode, &record);
+    for (const SentRecord& record : records)
+        now.emplace(record.pluCode, &record);
+
+    SendPreview preview;
+    for (const SentRecord& record : records) {
+        if (now.at(record.pluCode) != &record)
+            continue; // a PLU code the send carries twice is compared once
+        auto old = before.find(record.pluCode);
+        if (old == before.end()) {
+            preview.added.push_back(record);
+            continue;
+        }
+        const std::pair<const char*, std::string SentRecord::*> fields[] = {
+            {"price", &SentRecord::priceText},      {"description", &SentRecord::description},
+            {"item_code", &SentRecord::itemCode},   {"sales_mode", &SentRecord::salesMode},
+            {"shelf_life", &SentRecord::shelfLife}, {"date_flag", &SentRecord::dateFlag},
+        };
+        for (const auto& [field, member] : fields) {
+            std::string oldValue = withoutTrailingBlanks(old->second->*member);
+            std::string newValue = withoutTrailingBlanks(record.*member);
+            if (oldValue != newValue)
+                preview.changed.push_back({withoutTrailingBlanks(record.pluCode), field,
+                                           std::move(oldValue), std::move(newValue)});
+        }
+    }
+    for (const SentRecord& record : baseline)
+        if (before.at(record.pluCode) == &record && !now.count(record.pluCode))
+            preview.removed.push_back(record);
+    return preview;
+}
+
+std::optional<FileSummary> summariseFile(const std::string& name) {
+    std::ifstream in(resolveName(name), std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    FileSummary summary;
+    summary.file.name = name;
+    Sha256 hash;
+    std::string chunk(1 << 16, '\0');
+    while (in) {
+        in.read(chunk.data(), std::streamsize(chunk.size()));
+        std::string_view piece(chunk.data(), size_t(in.gcount()));
+        hash.update(piece);
+        summary.file.bytes += piece.size();
+        summary.lines += std::count(piece.begin(), piece.end(), '\n');
+    }
+    if (in.bad())
+        return std::nullopt;
+    summary.file.sha256 = hash.hexDigest();
+    return summary;
+}
+
+RunRecorder::RunRecorder(Frontend& frontend, ProgramStarter* starter)
+    : m_frontend(frontend), m_starter(starter) {}
+
+RecordSink RunRecorder::sink() {
+    return [this](const PluRecord& record, const ScaleParts& parts) {
+        m_records.push_back({record.pluCode, record.itemCode, record.description, record.priceText,
+                             std::string(parts.salesMode), std::string(parts.shelfLife),
+                             std::string(parts.dateFlag)});
+    };
+}
+
+void RunRecorder::showErrorMessage(std::string_view text) {
+    m_lastMessage = text;
+    m_frontend.showErrorMessage(text);
+}
+
+void RunRecorder::showErrorReport(std::string_view text) {
+    m_lastMessage = text;
+    m_frontend.showErrorReport(text);
+}
+
+void RunRecorder::showMessage(std::string_view text) {
+    m_lastMessage = text;
+    m_frontend.showMessage(text);
+}
+
+void RunRecorder::start(const std::string& program, const std::vector<std::string>& words) {
+    std::string parameters;
+    for (const std::string& word : words)
+        parameters += (parameters.empty() ? "" : " ") + word;
+    m_linkProgram = HistoryLinkProgram{program, parameters, false};
+    if (!m_starter)
+        throw Error("The text conversion starts no program");
+    m_starter->start(program, words);
+    m_linkProgram->started = m_starter->launches();
+}
+
+} // namespace pondus

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "base/DateTime.h"
+#include "base/Frontend.h"
+#include "exports/SendContext.h"
+#include "platform/DetachedStarter.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The send history: every SEND and conversion, from the window and from
+// pondus-cli, as one entry of the SQLite database Log\History.db of the app
+// folder, and the records of the last completed send of each target model.
+namespace pondus {
+
+struct HistoryFile {
+    std::string name; // as the file field or the settings give it
+    uint64_t bytes = 0;
+    std::string sha256;
+};
+
+struct HistoryLinkProgram {
+    std::string program;
+    std::string parameters; // the words joined by blanks
+    bool started = false;
+};
+
+// One run. Times are ISO 8601 local time, "2026-03-16T08:30:12"; the Changed
+// Since date is "2026-03-01".
+struct HistoryEntry {
+    std::string started;
+    std::string finished;
+    std::string source;
+    std::string target;
+    std::string outcome; // "completed", "error" or "refused"
+    std::string message;
+    int64_t records = 0;
+    std::optional<std::string> changedSince;
+    std::vector<HistoryFile> files;
+    std::optional<HistoryLinkProgram> linkProgram;
+};
+
+// A PLU record as it went out, the texts as the record held them.
+struct SentRecord {
+    std::string pluCode;
+    std::string itemCode;
+    std::string description;
+    std::string priceText;
+    std::string salesMode;
+    std::string shelfLife;
+    std::string dateFlag;
+
+    bool operator==(const SentRecord&) const = default;
+};
+
+// The last completed send of a target model and what went out in it.
+struct LastSend {
+    std::string started;
+    std::vector<SentRecord> records;
+};
+
+std::string isoDateTime(const DateTime& value); // "2026-03-16T08:30:12"
+std::string isoDate(const DateTime& value);     // "2026-03-16"
+DateTime dateTimeOfIso(std::string_view text);  // back from isoDateTime's text
+
+// The history database of the app folder: Log\History.db.
+std::string historyFileName(const std::string& appFolder);
+
+// Writes a run in one transaction, creating the database and its folder when
+// missing; the records of a completed send (none for a conversion) replace
+// those kept for its target model.
+// Returns nothing when written, else the warning to show. A damaged database
+// is moved aside, so that the next run starts a fresh one.
+std::optional<std::string> writeHistoryEntry(const std::string& appFolder,
+                                             const HistoryEntry& entry,
+                                             const std::vector<SentRecord>* records);
+
+// The runs newest first, of one target model when given, at most last of them
+// when given; nothing when there is no history. Never writes: fails with an
+// Error when the history cannot be read.
+std::vector<HistoryEntry> readHistory(const std::string& appFolder,
+                                      const std::optional<std::string>& target,
+                                      std::optional<int> last);
+
+// The last completed send of the target model; nothing when there is none.
+// Fails with an Error when the history cannot be read.
+std::optional<LastSend> lastCompletedSend(const std::string& appFolder, const std::string& target);
+
+// What a send would change on the scale against the last completed send of its
+// target model, records matched by PLU code. Values have their trailing blanks
+// removed and are compared so.
+struct FieldChange {
+    std::string plu;
+    std::string
+        field; // "price", "description", "item_code", "sales_mode", "shelf_life", "date_flag"
+    std::string oldValue;
+    std::string newValue;
+};
+struct SendPreview {
+    std::vector<SentRecord> added;   // in the order the send has them
+    std::vector<SentRecord> removed; // in the order the baseline has them
+    std::vector<FieldChange> changed;
+};
+SendPreview compareWithBaseline(const std::vector<SentRecord>& baseline,
+                                const std::vector<SentRecord>& records);
+
+// Text with its trailing blanks removed.
+std::string withoutTrailingBlanks(std::string_view text);
+
+// The size, SHA-256 and line count of a file; nothing when it cannot be read.
+struct FileSummary {
+    HistoryFile file;
+    int64_t lines = 0;
+};
+std::optional<FileSummary> summariseFile(const std::string& name);
+
+// Watches one run for its history entry: it stands between the run and the
+// window (noting the message of the last box shown) and between the run and
+// the link program starter (noting the command line), and its sink collects
+// the records that go out.
+class RunRecorder : public Frontend, public ProgramStarter {
+public:
+    // starter: none for the text conversion, which starts no program.
+    RunRecorder(Frontend& frontend, ProgramStarter* starter);
+
+    RecordSink sink();
+    const std::vector<SentRecord>& records() const { return m_records; }
+    const std::string& lastMessage() const { return m_lastMessage; }
+    const std::optional<HistoryLinkProgram>& linkProgram() const { return m_linkProgram; }
+
+    void showProgress() override { m_frontend.showProgress(); }
+    void setProgress(int percent) override { m_frontend.setProgress(percent); }
+    void closeProgress() override { m_frontend.closeProgress(); }
+    void repaint() override { m_frontend.repaint(); }
+    void clearLogs() override { m_frontend.clearLogs(); }
+    void appendLog1(std::string_view line) override { m_frontend.appendLog1(line); }
+    void appendLog2(std::string_view line) override { m_frontend.appendLog2(line); }
+    void setSendEnabled(bool enabled) override { m_frontend.setSendEnabled(enabled); }
+    void setCancelEnabled(bool enabled) override { m_frontend.setCancelEnabled(enabled); }
+    void showErrorMessage(std::string_view text) override;
+    void showErrorReport(std::string_view text) override;
+    void showMessage(std::string_view text) override;
+    void showWarning(std::string_view text) override { m_frontend.showWarning(text); }
+
+    void start(const std::string& program, const std::vector<std::string>& words) override;
+    bool launches() const override { return m_starter && m_starter->launches(); }
+
+private:
+    Frontend& m_frontend;
+    ProgramStarter* m_starter;
+    std::vector<SentRecord> m_records;
+    std::string m_lastMessage;
+    std::optional<HistoryLinkProgram> m_linkProgram;
+};
+
+} // namespace pondus

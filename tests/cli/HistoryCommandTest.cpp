@@ -1,0 +1,285 @@
+#include "base/Sha256.h"
+#include "cli/Cli.h"
+#include "shell/History.h"
+#include "support/StoreDatabase.h"
+#include "support/TempFolder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+using namespace pondus;
+using namespace pondus::test;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+// An app folder with a TILLV10 database of two items on the engine under test,
+// the settings of BIZERBA BC-815 and CAS CL5000J, and the single-instance lock
+// in a temporary folder of its own, outside the app folder.
+class CliHistory : public ::testing::TestWithParam<Engine> {
+protected:
+    std::string savedTmpdir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    TempFolder temp;
+    TempFolder app;
+    std::unique_ptr<StoreDatabase> db;
+
+    ~CliHistory() override {
+        if (savedTmpdir.empty())
+            ::unsetenv("TMPDIR");
+        else
+            ::setenv("TMPDIR", savedTmpdir.c_str(), 1);
+    }
+    CliHistory() {
+        ::setenv("TMPDIR", temp.str().c_str(), 1);
+        app.write("Scale.ini", "[GENERAL]\r\n"
+                               "DEFAULT_SOURCE=TILLV10\r\n"
+                               "DEFAULT_TARGET=BIZERBA BC-815\r\n"
+                               "DEFAULT_PRICE=P1\r\n"
+                               "[BIZERBA BC-815]\r\nSOURCE_PLUL=4\r\nSOURCE_PRICEL=4\r\n"
+                               "SOURCE_DESCL=5\r\n"
+                               "[CAS CL5000J]\r\nSOURCE_PLUL=4\r\nSOURCE_PRICEL=4\r\n"
+                               "SOURCE_DESCL=5\r\nSalesMode=0\r\nShelfLife=0\r\n");
+        fs::create_directories(app.path() / "Data" / "Scale");
+        fs::create_directories(app.path() / "Scale" / "CAS");
+        db = std::make_unique<StoreDatabase>(GetParam(), app.path());
+        db->exec("INSERT INTO Mas_Stock (M_PluLinkID, M_PluCode, M_Barcode, M_Desc, M_Type) "
+                 "VALUES ('L1', '1001', '2101001000', 'BEEF', 'PW');\n"
+                 "INSERT INTO Mas_Stock (M_PluLinkID, M_PluCode, M_Barcode, M_Desc, M_Type) "
+                 "VALUES ('L2', '1002', '2101002000', 'LAMB', 'PP');\n"
+                 "INSERT INTO Mas_Stock_Price (M_PluLinkID, M_Price, M_DiscPrice, M_Level, "
+                 "M_Qty, M_OfQty, M_DateActive, M_TimeActive) VALUES "
+                 "('L1', 32.9, 29.9, 'P1', 1, 1, 'F', 'F');\n"
+                 "INSERT INTO Mas_Stock_Weight (M_PluLinkID, M_Status) VALUES ('L2', '10051');");
+    }
+
+    Result cli(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--app-dir", app.str()});
+        std::ostringstream out, err;
+        int code = cli::run(args, out, err);
+        return {code, out.str(), err.str()};
+    }
+    json history(std::vector<std::string> args = {}) {
+        args.insert(args.begin(), {"history", "--json"});
+        Result result = cli(args);
+        EXPECT_EQ(result.code, 0) << result.err;
+        return json::parse(result.out);
+    }
+
+    // Every file under the app folder with its size and SHA-256, but for the
+    // Firebird store database: the embedded engine writes its header page on
+    // every attach, whoever reads it.
+    std::map<std::string, std::string> listing() const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(app.path()))
+            if (entry.is_regular_file() && entry.path().extension() != ".fdb") {
+                std::string bytes = readFile(entry.path());
+                files[fs::relative(entry.path(), app.path()).string()] =
+                    std::to_string(bytes.size()) + " " + sha256Hex(bytes);
+            }
+        return files;
+    }
+};
+
+std::string bc815File() {
+    return "1001,BEEF ,3290,W\r\n1002,LAMB ,0000,W\r\n";
+}
+
+} // namespace
+
+TEST_P(CliHistory, ASendIsOneCompletedEntryWithTheHashOfItsFile) {
+    ASSERT_EQ(cli({"send"}).code, 0);
+    ASSERT_EQ(app.read("Data/Scale/BC815.txt"), bc815File());
+
+    json entries = history();
+    ASSERT_EQ(entries.size(), 1u);
+    const json& entry = entries[0];
+    EXPECT_EQ(entry["outcome"], "completed");
+    EXPECT_EQ(entry["message"], "Data Export Completed");
+    EXPECT_EQ(entry["source"], "TILLV10");
+    EXPECT_EQ(entry["target"], "BIZERBA BC-815");
+    EXPECT_EQ(entry["records"], 2);
+    EXPECT_TRUE(entry["changed_since"].is_null());
+    EXPECT_TRUE(entry["link_program"].is_null());
+    EXPECT_EQ(entry["started"].get<std::string>().size(), 19u); // 2026-03-16T08:30:12
+    EXPECT_LE(entry["started"], entry["finished"]);
+    EXPECT_EQ(entry["files"], json::parse(R"([{"name": ")" + app.str() +
+                                          R"(\\Data\\Scale\\BC815.txt", "bytes": 38, "sha256": ")" +
+                                          sha256Hex(bc815File()) + R"("}])"));
+}
+
+TEST_P(CliHistory, ADryRunShowsThePriceChangeAndTouchesNothing) {
+    ASSERT_EQ(cli({"send"}).code, 0);
+    std::string baseline = history()[0]["started"];
+    db->exec("UPDATE Mas_Stock_Price SET M_Price = 25 WHERE M_PluLinkID = 'L1';");
+    std::map<std::string, std::string> before = listing();
+
+    Result result = cli({"send", "--dry-run", "--json"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(json::parse(result.out), json::parse(R"({"target": "BIZERBA BC-815", "baseline": ")" +
+                                                   baseline + R"(", "records": 2,
+        "added": [], "removed": [],
+        "changed": [{"plu": "1001", "field": "price", "old": "3290", "new": "2500"}]})"));
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(history().size(), 1u);
+
+    result = cli({"send", "--dry-run"});
+    EXPECT_EQ(result.out, "Dry run of BIZERBA BC-815: 2 records, compared with the send of " +
+                              baseline + "\nchanged 1001 price: 3290 -> 2500\n");
+    EXPECT_EQ(listing(), before);
+}
+
+TEST_P(CliHistory, ADryRunWithoutAnEarlierSendAddsEveryItem) {
+    std::map<std::string, std::string> before = listing();
+    Result result = cli({"send", "--dry-run", "--json"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(json::parse(result.out), json::parse(R"({"target": "BIZERBA BC-815",
+        "baseline": null, "records": 2,
+        "added": [{"plu": "1001", "description": "BEEF", "price": "3290"},
+                  {"plu": "1002", "description": "LAMB", "price": "0000"}],
+        "removed": [], "changed": []})"));
+    EXPECT_EQ(listing(), before);
+}
+
+TEST_P(CliHistory, ADryRunThatWouldFailExitsAsTheSendWould) {
+    std::map<std::string, std::string> before = listing();
+    Result result = cli({"send", "--dry-run", "--target", "BIZERBA BC-815", "--source", "BRAVUS"});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Model No Supported !\n");
+    EXPECT_EQ(listing(), before);
+}
+
+TEST_P(CliHistory, ChangedSinceLastTakesTheDateOfTheLastCompletedSend) {
+    Result first = cli({"send", "--changed-since", "last", "--log"});
+    EXPECT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(first.out.substr(0, first.out.find('\n') + 1),
+              "No completed send of BIZERBA BC-815 in the send history: every item goes out\n");
+    EXPECT_NE(first.out.find("1002 LAMB"), std::string::npos);
+
+    ASSERT_EQ(cli({"send", "--target", "BIZERBA BC-815", "--changed-since", "last"}).code, 0);
+    json entries = history();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_TRUE(entries[1]["changed_since"].is_null());
+    EXPECT_EQ(entries[0]["changed_since"], entries[1]["started"].get<std::string>().substr(0, 10));
+}
+
+TEST_P(CliHistory, RefusedAndFailedSendsAreRecordedWithTheirMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* outcome;
+        const char* message;
+    } cases[] = {
+        {{"send", "--source", "BRAVUS", "--target", "BIZERBA BC-815"},
+         "refused",
+         "Model No Supported !"},
+        {{"send", "--target-file", ""}, "error", "Cannot create file \"\". No file name is given."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cli(c.args).code, 1);
+        json entry = history({"--last", "1"})[0];
+        EXPECT_EQ(entry["outcome"], c.outcome);
+        EXPECT_EQ(entry["message"], c.message);
+        EXPECT_EQ(entry["records"], 0);
+        EXPECT_EQ(entry["files"], json::array());
+    }
+    // Neither leaves records for a dry run to compare against.
+    Result dryRun = cli({"send", "--dry-run", "--json"});
+    EXPECT_TRUE(json::parse(dryRun.out)["baseline"].is_null());
+}
+
+TEST_P(CliHistory, ADamagedHistoryDoesNotFailTheSend) {
+    app.write("Log/History.db", "this is no database, only a damaged file of some length....");
+    Result result = cli({"send"});
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.out, "Data Export Completed\n");
+    EXPECT_NE(result.err.find("could not be written"), std::string::npos) << result.err;
+    EXPECT_EQ(app.read("Data/Scale/BC815.txt"), bc815File());
+
+    // The damaged file is kept aside; the next send starts a fresh history.
+    result = cli({"send"});
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(history().size(), 1u);
+    int aside = 0;
+    for (const auto& entry : fs::directory_iterator(app.path() / "Log"))
+        aside += entry.path().filename().string().starts_with("History.damaged-");
+    EXPECT_EQ(aside, 1);
+}
+
+TEST_P(CliHistory, TheLinkProgramAndBothFilesOfADirectSend) {
+    Result result = cli({"send", "--target", "CAS CL5000J", "--no-launch"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    json entry = history()[0];
+    EXPECT_EQ(entry["link_program"], json({{"program", app.str() + "\\Scale\\Cas\\CasLink.exe"},
+                                           {"parameters", ""},
+                                           {"started", false}}));
+    ASSERT_EQ(entry["files"].size(), 2u);
+    EXPECT_EQ(entry["files"][0]["name"], app.str() + "\\Scale\\CAS\\PLU-Down-CL5000J.txt");
+    EXPECT_EQ(entry["files"][1]["name"], "Scale\\Cas\\Plu-Down2-CL5000J.txt");
+    EXPECT_EQ(entry["files"][1]["sha256"], sha256Hex(app.read("Scale/CAS/Plu-Down2-CL5000J.txt")));
+
+    // The sales mode went out with the records: a fixed-price item that loses
+    // its weight status shows as a change of sales mode and shelf life.
+    db->exec("DELETE FROM Mas_Stock_Weight;");
+    Result preview = cli({"send", "--target", "CAS CL5000J", "--dry-run", "--json"});
+    ASSERT_EQ(preview.code, 0) << preview.err;
+    EXPECT_EQ(json::parse(preview.out)["changed"], json::parse(R"([
+        {"plu": "1002", "field": "sales_mode", "old": "1", "new": "0"},
+        {"plu": "1002", "field": "shelf_life", "old": "5", "new": "0"}])"));
+}
+
+TEST_P(CliHistory, TheTableAndTheFilters) {
+    ASSERT_EQ(cli({"send"}).code, 0);
+    ASSERT_EQ(cli({"send", "--target", "CAS CL5000J", "--no-launch"}).code, 0);
+    EXPECT_EQ(history().size(), 2u);
+    EXPECT_EQ(history({"--last", "1"})[0]["target"], "CAS CL5000J");
+    json bizerba = history({"--target", "BIZERBA BC-815"});
+    ASSERT_EQ(bizerba.size(), 1u);
+    EXPECT_EQ(bizerba[0]["target"], "BIZERBA BC-815");
+
+    Result table = cli({"history"});
+    EXPECT_EQ(table.code, 0);
+    std::istringstream lines(table.out);
+    std::string header, newest, oldest;
+    std::getline(lines, header);
+    std::getline(lines, newest);
+    std::getline(lines, oldest);
+    EXPECT_EQ(header.substr(0, 42), "Started              Outcome     Records  ");
+    EXPECT_NE(newest.find("completed         2  CAS CL5000J"), std::string::npos) << newest;
+    EXPECT_NE(oldest.find("BIZERBA BC-815"), std::string::npos) << oldest;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CliHistory, ::testing::Values(Engine::Sqlite, Engine::Firebird),
+                         [](const auto& info) { return engineName(info.param); });
+
+TEST(CliHistoryUsage, EmptyHistoryAndUsageErrors) {
+    TempFolder app;
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::run({"--app-dir", app.str(), "history"}, out, err), 0);
+    EXPECT_EQ(out.str(), "The send history is empty\n");
+    EXPECT_FALSE(fs::exists(app.path() / "Log"));
+
+    std::vector<std::vector<std::string>> cases = {
+        {"history", "--last", "0"}, {"history", "--last", "x"},
+        {"history", "--bogus"},     {"history", "--target"},
+        {"send", "--json"},         {"send", "--changed-since", "latest"},
+    };
+    for (const auto& args : cases) {
+        std::vector<std::string> all{"--app-dir", app.str()};
+        all.insert(all.end(), args.begin(), args.end());
+        std::ostringstream usageOut, usageErr;
+        EXPECT_EQ(cli::run(all, usageOut, usageErr), 2) << args[1];
+        EXPECT_NE(usageErr.str().find("usage: pondus-cli"), std::string::npos);
+    }
+}
