@@ -15,12 +15,14 @@ constexpr const char* Usage =
     "usage: pondus-cli [--app-dir DIR] send [OPTIONS]\n"
     "       pondus-cli [--app-dir DIR] convert [OPTIONS]\n"
     "       pondus-cli [--app-dir DIR] config get SECTION KEY [--default TEXT]\n"
-    "       pondus-cli [--app-dir DIR] config set SECTION KEY VALUE\n";
+    "       pondus-cli [--app-dir DIR] config set SECTION KEY VALUE\n"
+    "       pondus-cli [--app-dir DIR] check [--source TEXT] [--target TEXT]... [--json]\n";
 
 using Command = std::function<int(Context&, const std::vector<std::string>&)>;
 
 const std::map<std::string, Command>& commands() {
     static const std::map<std::string, Command> table = {
+        {"check", runCheckCommand},
         {"config", runConfig},
         {"convert", runConvertCommand},
         {"send", runSendCommand},

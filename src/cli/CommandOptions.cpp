@@ -82,6 +82,10 @@ std::optional<CommandOptions> parseOptions(const std::vector<std::string>& args,
             options.log = true;
             continue;
         }
+        if (name == "--json") {
+            options.json = true;
+            continue;
+        }
         if (i + 1 >= args.size()) {
             problem = name + " needs a value";
             return std::nullopt;
@@ -90,7 +94,9 @@ std::optional<CommandOptions> parseOptions(const std::vector<std::string>& args,
         if (name == "--source") {
             options.source = value;
         } else if (name == "--target") {
-            options.target = value;
+            if (!options.target)
+                options.target = value;
+            options.targets.push_back(value);
         } else if (name == "--source-file") {
             options.sourceFile = value;
         } else if (name == "--target-file") {
