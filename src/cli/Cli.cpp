@@ -16,12 +16,14 @@ constexpr const char* Usage =
     "       pondus-cli [--app-dir DIR] convert [OPTIONS]\n"
     "       pondus-cli [--app-dir DIR] config get SECTION KEY [--default TEXT]\n"
     "       pondus-cli [--app-dir DIR] config set SECTION KEY VALUE\n"
-    "       pondus-cli [--app-dir DIR] history [--target TEXT] [--last N] [--json]\n";
+    "       pondus-cli [--app-dir DIR] history [--target TEXT] [--last N] [--json]\n"
+    "       pondus-cli [--app-dir DIR] check [--source TEXT] [--target TEXT]... [--json]\n";
 
 using Command = std::function<int(Context&, const std::vector<std::string>&)>;
 
 const std::map<std::string, Command>& commands() {
     static const std::map<std::string, Command> table = {
+        {"check", runCheckCommand},
         {"config", runConfig},
         {"convert", runConvertCommand},
         {"history", runHistoryCommand},

@@ -31,6 +31,7 @@ int runConfig(Context& context, const std::vector<std::string>& args);
 int runSendCommand(Context& context, const std::vector<std::string>& args);
 int runConvertCommand(Context& context, const std::vector<std::string>& args);
 int runHistoryCommand(Context& context, const std::vector<std::string>& args);
+int runCheckCommand(Context& context, const std::vector<std::string>& args);
 
 // The single-instance lock that send and convert hold like the window does;
 // nothing, after saying so on standard error, when another instance holds it.

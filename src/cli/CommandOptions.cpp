@@ -61,7 +61,9 @@ std::optional<CommandOptions> parseOptions(const std::vector<std::string>& args,
         if (name == "--source") {
             options.source = value;
         } else if (name == "--target") {
-            options.target = value;
+            if (!options.target)
+                options.target = value;
+            options.targets.push_back(value);
         } else if (name == "--source-file") {
             options.sourceFile = value;
         } else if (name == "--target-file") {

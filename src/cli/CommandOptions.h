@@ -17,7 +17,8 @@ class TerminalFrontend;
 // after start-up.
 struct CommandOptions {
     std::optional<std::string> source;
-    std::optional<std::string> target;
+    std::optional<std::string> target; // the first --target
+    std::vector<std::string> targets;  // every --target, in order
     std::optional<std::string> sourceFile;
     std::optional<std::string> targetFile;
     std::optional<DateTime> changedSince; // --changed-since DD/MM/YYYY

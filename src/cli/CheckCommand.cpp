@@ -1,0 +1,72 @@
+#include "cli/Cli.h"
+#include "cli/CommandOptions.h"
+#include "platform/Platform.h"
+#include "settings/IniFile.h"
+#include "shell/Check.h"
+#include "shell/Startup.h"
+
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+namespace pondus::cli {
+
+namespace {
+
+constexpr const char* CheckUsage =
+    "usage: pondus-cli [--app-dir DIR] check [--source TEXT] [--target TEXT]... [--json]\n";
+
+// At most this many item codes on a problem's line; the rest are counted.
+constexpr size_t ItemsShown = 10;
+
+void printProblem(std::ostream& out, const CheckProblem& problem) {
+    if (!problem.target.empty())
+        out << problem.target << ": ";
+    out << problem.kind << ": " << problem.message;
+    for (size_t i = 0; i < problem.items.size() && i < ItemsShown; ++i)
+        out << (i == 0 ? ": " : ", ") << problem.items[i];
+    if (problem.items.size() > ItemsShown)
+        out << " and " << problem.items.size() - ItemsShown << " more";
+    out << "\n";
+}
+
+// JSON text is UTF-8: a shop code-page byte that is not valid UTF-8 shows as
+// U+FFFD rather than failing the whole report.
+std::string problemsAsJson(const std::vector<CheckProblem>& problems) {
+    nlohmann::json array = nlohmann::json::array();
+    for (const CheckProblem& problem : problems)
+        array.push_back({{"kind", problem.kind},
+                         {"target", problem.target.empty() ? nlohmann::json(nullptr)
+                                                           : nlohmann::json(problem.target)},
+                         {"message", problem.message},
+                         {"items", problem.items}});
+    return array.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+} // namespace
+
+int runCheckCommand(Context& context, const std::vector<std::string>& args) {
+    std::string problem;
+    std::optional<CommandOptions> options =
+        parseOptions(args, {"--source", "--target", "--json"}, problem);
+    if (!options) {
+        context.err << "pondus-cli check: " << problem << "\n" << CheckUsage;
+        return UsageError;
+    }
+    IniFile settings = openSettingsFile(context.appFolder);
+    CheckRequest request;
+    request.source = options->source.value_or(settings.readString("GENERAL", "DEFAULT_SOURCE", ""));
+    request.targets = options->targets;
+    if (request.targets.empty())
+        request.targets.push_back(settings.readString("GENERAL", "DEFAULT_TARGET", ""));
+    request.clock = currentDateTime();
+
+    std::vector<CheckProblem> problems = runCheck(request, context.appFolder, settings);
+    if (options->json)
+        context.out << problemsAsJson(problems) << "\n";
+    else
+        for (const CheckProblem& found : problems)
+            printProblem(context.out, found);
+    return problems.empty() ? Success : Failure;
+}
+
+} // namespace pondus::cli

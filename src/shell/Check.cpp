@@ -1,0 +1,314 @@
+#include "shell/Check.h"
+
+#include "base/Error.h"
+#include "base/Frontend.h"
+#include "data/DataModule.h"
+#include "data/PluRecord.h"
+#include "data/SourceSystems.h"
+#include "exports/DirectSend.h"
+#include "exports/ExportRun.h"
+#include "exports/SendContext.h"
+#include "exports/TargetModels.h"
+#include "platform/Paths.h"
+#include "settings/IniFile.h"
+#include "shell/Startup.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace pondus {
+
+namespace {
+
+// Shows nothing; keeps the errors the data module reports while it opens.
+class CheckFrontend : public Frontend {
+public:
+    std::vector<std::string> errors;
+
+    void showProgress() override {}
+    void setProgress(int) override {}
+    void closeProgress() override {}
+    void repaint() override {}
+    void clearLogs() override {}
+    void appendLog1(std::string_view) override {}
+    void appendLog2(std::string_view) override {}
+    void setSendEnabled(bool) override {}
+    void setCancelEnabled(bool) override {}
+    void showErrorMessage(std::string_view text) override { errors.emplace_back(text); }
+    void showErrorReport(std::string_view text) override { errors.emplace_back(text); }
+    void showMessage(std::string_view) override {}
+};
+
+class NoStarter : public ProgramStarter {
+public:
+    void start(const std::string&, const std::vector<std::string>&) override {}
+};
+
+bool hasControlBytes(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        auto byte = static_cast<unsigned char>(c);
+        return byte < 32 || byte == 127;
+    });
+}
+
+// The problems of one target model, in the order they are found.
+class Report {
+public:
+    Report(std::string target, std::vector<CheckProblem>& problems)
+        : m_target(std::move(target)), m_problems(problems) {}
+
+    void add(std::string kind, std::string message, std::vector<std::string> items = {}) {
+        m_problems.push_back({std::move(kind), m_target, std::move(message), std::move(items)});
+    }
+    const std::string& target() const { return m_target; }
+
+private:
+    std::string m_target;
+    std::vector<CheckProblem>& m_problems;
+};
+
+std::string keyName(std::string_view section, std::string_view key) {
+    return "[" + std::string(section) + "] " + std::string(key);
+}
+
+// A whole number as the send reads it; a bad-setting problem when it is not one.
+std::optional<int> wholeNumber(const IniFile& settings, std::string_view section,
+                               std::string_view key, std::string_view defaultText, Report& report) {
+    try {
+        return settings.readWholeNumberText(section, key, defaultText);
+    } catch (const Error& error) {
+        report.add("bad-setting", keyName(section, key) + ": " + error.what());
+        return std::nullopt;
+    }
+}
+
+// A yes/no setting that is not a whole number reads as its default, silently.
+void checkYesNo(const IniFile& settings, std::string_view section, std::string_view key,
+                Report& report) {
+    bool notNumber =
+        settings.readInteger(section, key, 0) == 0 && settings.readInteger(section, key, 1) == 1;
+    std::string text = settings.readString(section, key, "");
+    if (notNumber && !text.empty())
+        report.add("bad-setting", keyName(section, key) + ": '" + text +
+                                      "' is not a whole number; the send reads it as no");
+}
+
+// False when a whole number the send reads first is not one: the send would
+// stop before its first record.
+bool checkSettings(const IniFile& settings, const TargetModel& model, Report& report) {
+    auto plu = wholeNumber(settings, "GENERAL", "CALCULATION_PLU", "0", report);
+    auto scale = wholeNumber(settings, "GENERAL", "CALCULATION_SCALE", "1", report);
+    auto factor = wholeNumber(settings, "GENERAL", "CALCULATION_VALUE", "1", report);
+    if (factor == 0)
+        report.add("bad-setting", keyName("GENERAL", "CALCULATION_VALUE") +
+                                      " is 0: every price would fail or become 0.00");
+    checkYesNo(settings, "GENERAL", "BARCODE_PLUCODE", report);
+    if (!model.link.logFile.empty())
+        checkYesNo(settings, model.name, "DELETE_LOG_FILE", report);
+    return plu && scale && factor;
+}
+
+bool checkWidths(const IniFile& settings, const TargetModel& model, Report& report) {
+    bool readable = true;
+    for (const char* key : {"SOURCE_PLUL", "SOURCE_PRICEL", "SOURCE_DESCL"}) {
+        std::optional<int> width = wholeNumber(settings, model.name, key, "0", report);
+        readable = readable && width;
+        if (width && *width <= 0)
+            report.add("width-zero", keyName(model.name, key) + " is " + std::to_string(*width) +
+                                         ": the field is empty on every line");
+    }
+    return readable;
+}
+
+std::string folderOf(std::string_view name) {
+    size_t separator = name.find_last_of("\\/");
+    return separator == std::string_view::npos ? "" : std::string(name.substr(0, separator));
+}
+
+void checkFiles(const IniFile& settings, const TargetModel& model, const std::string& appFolder,
+                Report& report) {
+    std::string targetFile = settings.readString(model.name, "TARGET_FILE", "");
+    if (targetFile.empty())
+        targetFile = defaultTargetFile(model.name, appFolder);
+    std::vector<std::string> written{targetFile};
+    if (!model.link.runExe.empty())
+        written.push_back(settings.readString(model.name, "TARGET_FILE_2", model.link.listFile));
+    for (const std::string& name : written) {
+        std::string folder = folderOf(name);
+        if (!folder.empty() && !folderExists(folder))
+            report.add("folder-missing", "The folder of " + name + " does not exist");
+    }
+    if (model.link.runExe.empty())
+        return;
+    std::string runExe = settings.readString(model.name, "TARGET_RUN_EXE", model.link.runExe);
+    std::string program = joinName(appFolder, runExe);
+    if (!fileExists(program))
+        report.add("link-program-missing", "The link program " + program +
+                                               " does not exist: the scale would not get the file");
+}
+
+// What the records of one target would carry, gathered over the walk.
+class RecordFindings {
+public:
+    explicit RecordFindings(const FieldWidths& widths) : m_widths(widths) {}
+
+    void add(const PluRecord& record, bool controlBytes) {
+        const std::string& code = record.pluCode;
+        if (m_widths.price > 0 && int(record.priceText.size()) > m_widths.price)
+            m_priceCut.push_back(code);
+        if (!record.formattedPrice.empty() && record.formattedPrice.front() == '-')
+            m_negative.push_back(code);
+        if (controlBytes)
+            m_controlBytes.push_back(code);
+        if (++m_codeCount[code] == 2)
+            m_duplicates.push_back(code);
+        if (m_widths.code > 0 && int(code.size()) > m_widths.code)
+            m_cutCodes[record.codeField].insert(code);
+        else
+            m_wholeCodes[record.codeField].insert(code);
+    }
+
+    void report(Report& report) const {
+        if (!m_priceCut.empty())
+            report.add("price-cut",
+                       "Price texts longer than the price width of " +
+                           std::to_string(m_widths.price) + ": the leftmost digits would be sent",
+                       m_priceCut);
+        if (!m_negative.empty())
+            report.add("negative-price", "Effective prices below zero", m_negative);
+        if (!m_duplicates.empty())
+            report.add("duplicate-plu", "PLU codes held by more than one stock item", m_duplicates);
+        if (auto collisions = cutCollisions(); !collisions.empty())
+            report.add("code-cut-collision",
+                       "PLU codes that become equal when cut to the code width of " +
+                           std::to_string(m_widths.code),
+                       collisions);
+        if (!m_controlBytes.empty())
+            report.add("control-bytes", "Texts holding control bytes, which would go out as blanks",
+                       m_controlBytes);
+    }
+
+private:
+    // Codes that differ but share a code field once one of them was cut.
+    std::vector<std::string> cutCollisions() const {
+        std::vector<std::string> codes;
+        for (const auto& [field, cut] : m_cutCodes) {
+            std::set<std::string> sharing = cut;
+            if (auto whole = m_wholeCodes.find(field); whole != m_wholeCodes.end())
+                sharing.insert(whole->second.begin(), whole->second.end());
+            if (sharing.size() > 1)
+                codes.insert(codes.end(), sharing.begin(), sharing.end());
+        }
+        return codes;
+    }
+
+    FieldWidths m_widths;
+    std::vector<std::string> m_priceCut, m_negative, m_controlBytes, m_duplicates;
+    std::map<std::string, int> m_codeCount;
+    std::map<std::string, std::set<std::string>> m_cutCodes, m_wholeCodes;
+};
+
+// The raw texts of a stock record that reach the scale, by source path.
+bool recordHasControlBytes(const RecordSet& stock, SourcePath path) {
+    static const std::map<SourcePath, std::vector<const char*>> fields = {
+        {SourcePath::Tillv10, {"M_PluCode", "M_Barcode", "M_Desc"}},
+        {SourcePath::MartenV8, {"M_Stock_Code", "M_Barcode", "M_Desc"}},
+        {SourcePath::Kelp, {"M_Scan_Code", "M_Name"}},
+    };
+    return std::any_of(fields.at(path).begin(), fields.at(path).end(), [&](const char* field) {
+        return !stock.isNull(field) && hasControlBytes(stock.asText(field));
+    });
+}
+
+PluRecord prepareRecord(ExportRun& run, const PathSets& sets, SourcePath path) {
+    switch (path) {
+    case SourcePath::MartenV8:
+        return prepareV8Record(run, sets.stock, *sets.price);
+    case SourcePath::Kelp:
+        return prepareKelpRecord(run, sets.stock);
+    case SourcePath::Tillv10:
+        break;
+    }
+    return run.prepareStockRecord(sets.stock, *sets.price);
+}
+
+void checkRecords(SendContext& context, const TargetModel& model, Report& report) {
+    SourcePath path = model.tillv10Only ? SourcePath::Tillv10 : sourcePathOf(context.source);
+    PathSets sets = pathSetsOf(context.data, path);
+    if (!sets.stock.isOpen())
+        return;
+    ExportRun run(context);
+    run.readWidths();
+    RecordFindings findings(run.widths());
+    if (sets.price)
+        sets.price->first();
+    for (sets.stock.first(); !sets.stock.eof(); sets.stock.next()) {
+        try {
+            findings.add(prepareRecord(run, sets, path), recordHasControlBytes(sets.stock, path));
+        } catch (const Error& error) {
+            report.add("send-error", std::string("The send would stop: ") + error.what());
+            break;
+        }
+    }
+    findings.report(report);
+}
+
+} // namespace
+
+std::vector<CheckProblem> runCheck(const CheckRequest& request, const std::string& appFolder,
+                                   IniFile& settings) {
+    std::vector<CheckProblem> problems;
+    Report source("", problems);
+    const bool tillv10 = sourceSystemOf(request.source) == SourceSystem::Tillv10;
+    if (tillv10 && !aliasKnown(appFolder, "POSAPP"))
+        source.add("database-unavailable", "No Alias : [POSAPP]");
+
+    CheckFrontend frontend;
+    TdmScale data(request.source, appFolder, frontend);
+    for (const std::string& error : frontend.errors)
+        source.add("database-unavailable", error);
+    if (tillv10 && data.tblStockPrice().isOpen()) {
+        data.tblStockPrice().setFilterText(
+            priceLevelFilter(settings.readString("GENERAL", "DEFAULT_PRICE", "")));
+        data.tblStockPrice().setFiltered(true);
+    }
+    const std::string flagCode = readRegisterValues(appFolder).flagCode;
+
+    NoStarter starter;
+    for (const std::string& target : request.targets) {
+        Report report(target, problems);
+        const TargetModel* model = findTargetModel(target);
+        if (!model)
+            continue;
+        bool readable = checkSettings(settings, *model, report);
+        readable = checkWidths(settings, *model, report) && readable;
+        checkFiles(settings, *model, appFolder, report);
+        if (!readable || (model->tillv10Only && !tillv10))
+            continue;
+        SendContext context{
+            .appFolder = appFolder,
+            .settings = settings,
+            .frontend = frontend,
+            .data = data,
+            .starter = starter,
+            .source = request.source,
+            .target = target,
+            .sourceFile = "",
+            .targetFile = "",
+            .changedSinceText = "",
+            .defaultPriceLevel = settings.readString("GENERAL", "DEFAULT_PRICE", ""),
+            .v8PriceLevel = settings.readString("GENERAL", "V8_DEFAULT_PRICE", ""),
+            .flagCode = flagCode,
+            .clock = request.clock,
+        };
+        try {
+            checkRecords(context, *model, report);
+        } catch (const Error& error) {
+            report.add("send-error", std::string("The send would stop: ") + error.what());
+        }
+    }
+    return problems;
+}
+
+} // namespace pondus
