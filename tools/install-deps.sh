@@ -7,7 +7,7 @@ set -eu
 packages="g++ make cmake pkg-config libsqlite3-dev libfbclient2 firebird3.0-server-core firebird-dev qt6-base-dev nlohmann-json3-dev"
 case "${1:-build}" in
     build) ;;
-    test) packages="$packages libgtest-dev" ;;
+    test) packages="$packages libgtest-dev clang libclang-rt-14-dev" ;;
     *) echo "usage: $0 build|test" >&2; exit 2 ;;
 esac
 

@@ -25,4 +25,9 @@ if [ "${PONDUS_SKIP_SANITIZE:-0}" != 1 ]; then
     export LSAN_OPTIONS="suppressions=$(pwd)/tools/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     run_suite build-sanitize -DPONDUS_SANITIZE=ON
+    # The fuzz targets, 30 seconds each, built with clang's libFuzzer.
+    cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+        -DPONDUS_FUZZ=ON -DPONDUS_BUILD_GUI=OFF >/dev/null
+    cmake --build build-fuzz -j "$jobs"
+    ctest --test-dir build-fuzz -j "$jobs" --output-on-failure
 fi
