@@ -157,7 +157,7 @@ void writeStockFile(ExportRun& run, const LineOf& lineOf, bool readsBarcode) {
     run.walk(stock, &price, {run.context().targetFile, std::nullopt, std::nullopt}, [&] {
         PluRecord plu = run.prepareStockRecord(stock, price, readsBarcode);
         std::string line = lineOf(plu);
-        return ExportRun::RecordLines{std::move(plu), std::move(line), ""};
+        return ExportRun::RecordLines{std::move(plu), std::move(line), "", {}};
     });
     run.finishWithMessage();
 }

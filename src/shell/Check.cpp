@@ -301,6 +301,7 @@ std::vector<CheckProblem> runCheck(const CheckRequest& request, const std::strin
             .v8PriceLevel = settings.readString("GENERAL", "V8_DEFAULT_PRICE", ""),
             .flagCode = flagCode,
             .clock = request.clock,
+            .recordSink = {},
         };
         try {
             checkRecords(context, *model, report);
