@@ -58,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, StartupTargetTest,
                                            TargetCase{"AstraXt", "ISHIDA ASTRA XT (DIRECT SEND)",
                                                       false, "Log\\Temp\\SendPlu.txt", true},
                                            TargetCase{"Empty", "", true, nullptr, false}),
-                         [](const ::testing::TestParamInfo<TargetCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<TargetCase>& instance) {
+                             return std::string(instance.param.name);
                          });
 
 TEST_F(WindowTest, WithoutSettingsFileTheFirstOkCreatesIt) {
