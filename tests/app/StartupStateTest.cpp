@@ -1,3 +1,4 @@
+#include "Version.h"
 #include "WindowFixture.h"
 #include "app/Controls.h"
 #include "app/Themes.h"
@@ -110,7 +111,7 @@ TEST_F(WindowTest, BravusShowsTheSourceFileRow) {
 TEST_F(WindowTest, StartupShowsTheScalePageWithStoreCodeAndDate) {
     app.write("Register.ini", "[STORE]\r\nDEFAULT_STORE=S07\r\n");
     open();
-    EXPECT_EQ(window->windowTitle().toStdString(), "Pondus v10.4.2.3");
+    EXPECT_EQ(window->windowTitle().toStdString(), std::string("Pondus v") + Version);
     EXPECT_EQ(window->size(), QSize(486, 431));
     EXPECT_EQ(currentPage()->windowTitle().toStdString(), "Scale");
     EXPECT_FALSE(widget<QTabBar>("TabStrip")->isVisible());
