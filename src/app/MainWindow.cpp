@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "Version.h"
 #include "app/Artwork.h"
 #include "app/ScaleLogViewer.h"
 #include "app/Themes.h"
@@ -42,7 +43,6 @@ namespace {
 
 constexpr int ClientWidth = 486;
 constexpr int ClientHeight = 431;
-constexpr const char* WindowCaption = "Pondus v10.4.2.3";
 constexpr const char* HeaderLine = "Pondus to send your weighing item to scale device.";
 constexpr const char* StatusCaption = "Weighed items from the shop to the label scales";
 constexpr const char* FileFilter = "Text file (*.txt)|*.txt|Any file (*.*)|*.*";
@@ -136,7 +136,7 @@ TfrmPonder::TfrmPonder(std::string appFolder, ModalRunner runModal)
                                Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_appFolder(std::move(appFolder)), m_boxes(this, std::move(runModal)) {
     setObjectName("frmPonder");
-    setWindowTitle(WindowCaption);
+    setWindowTitle(QString("Pondus v") + Version);
     setWindowIcon(applicationIcon());
     setFixedSize(ClientWidth, ClientHeight);
     if (QScreen* screen = QGuiApplication::primaryScreen())

@@ -1,3 +1,4 @@
+#include "Version.h"
 #include "WindowFixture.h"
 #include "app/Controls.h"
 #include "app/Themes.h"
@@ -58,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, StartupTargetTest,
                                            TargetCase{"AstraXt", "ISHIDA ASTRA XT (DIRECT SEND)",
                                                       false, "Log\\Temp\\SendPlu.txt", true},
                                            TargetCase{"Empty", "", true, nullptr, false}),
-                         [](const ::testing::TestParamInfo<TargetCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<TargetCase>& instance) {
+                             return std::string(instance.param.name);
                          });
 
 TEST_F(WindowTest, WithoutSettingsFileTheFirstOkCreatesIt) {
@@ -110,7 +111,7 @@ TEST_F(WindowTest, BravusShowsTheSourceFileRow) {
 TEST_F(WindowTest, StartupShowsTheScalePageWithStoreCodeAndDate) {
     app.write("Register.ini", "[STORE]\r\nDEFAULT_STORE=S07\r\n");
     open();
-    EXPECT_EQ(window->windowTitle().toStdString(), "Pondus v10.4.2.3");
+    EXPECT_EQ(window->windowTitle().toStdString(), std::string("Pondus v") + Version);
     EXPECT_EQ(window->size(), QSize(486, 431));
     EXPECT_EQ(currentPage()->windowTitle().toStdString(), "Scale");
     EXPECT_FALSE(widget<QTabBar>("TabStrip")->isVisible());

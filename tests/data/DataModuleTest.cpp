@@ -393,9 +393,13 @@ TEST_P(TillDatabaseTest, AFilterThatCannotBeAppliedFailsWhenSwitchedOn) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, TillDatabaseTest,
                          testing::Values(Engine::Sqlite, Engine::Firebird),
-                         [](const auto& info) { return pondus::test::engineName(info.param); });
+                         [](const auto& instance) {
+                             return pondus::test::engineName(instance.param);
+                         });
 INSTANTIATE_TEST_SUITE_P(Engines, DataModuleTest, testing::Values(Engine::Sqlite, Engine::Firebird),
-                         [](const auto& info) { return pondus::test::engineName(info.param); });
+                         [](const auto& instance) {
+                             return pondus::test::engineName(instance.param);
+                         });
 
 TEST(DefaultsTable, IsOpenedInTheFolderLastSetForIt) {
     TempFolder app;

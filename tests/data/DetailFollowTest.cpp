@@ -96,6 +96,8 @@ TEST_P(DetailFollowTest, BatchesGiveEachRecordExactlyItsOwnRows) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, DetailFollowTest,
                          testing::Values(Engine::Sqlite, Engine::Firebird),
-                         [](const auto& info) { return pondus::test::engineName(info.param); });
+                         [](const auto& instance) {
+                             return pondus::test::engineName(instance.param);
+                         });
 
 } // namespace

@@ -21,8 +21,9 @@ TEST(SourceSystemsTest, TextsCompareExactly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(sourceSystemOf(c.text), c.system);
-        if (c.system != SourceSystem::Other)
+        if (c.system != SourceSystem::Other) {
             EXPECT_EQ(sourceSystemText(c.system), c.text);
+        }
     }
 }
 

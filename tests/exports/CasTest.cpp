@@ -395,7 +395,7 @@ TEST_P(CasExport, TheStandInLinkProgramIsStartedWithoutWords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CasExport, ::testing::Values(Engine::Sqlite, Engine::Firebird),
-                         [](const auto& info) { return engineName(info.param); });
+                         [](const auto& instance) { return engineName(instance.param); });
 
 } // namespace
 } // namespace pondus::test

@@ -537,7 +537,7 @@ TEST_P(IshidaExport, TheStandInDriverIsStartedInTheCurrentFolderWithItsWords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, IshidaExport, ::testing::Values(Engine::Sqlite, Engine::Firebird),
-                         [](const auto& info) { return engineName(info.param); });
+                         [](const auto& instance) { return engineName(instance.param); });
 
 } // namespace
 } // namespace pondus::test

@@ -211,4 +211,4 @@ TEST_P(SendWorkflowOnDatabase, FailedExportKeepsTheStoredDefaultsAndEnablesSend)
 
 INSTANTIATE_TEST_SUITE_P(Engines, SendWorkflowOnDatabase,
                          ::testing::Values(Engine::Sqlite, Engine::Firebird),
-                         [](const auto& info) { return engineName(info.param); });
+                         [](const auto& instance) { return engineName(instance.param); });

@@ -8,6 +8,7 @@
 // promotions are running and "Changed Since" a week ago picks out some items.
 
 #include "platform/Paths.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +29,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The schemas and the stand-ins: in ../share/pondus beside an installed
+// program, else in the source tree the program was built from.
+fs::path sharedFolder(const char* name, const char* sourceTreeFolder) {
+    fs::path installed = fs::path(pondus::programFolder()) / ".." / "share" / "pondus" / name;
+    return fs::is_directory(installed) ? installed : fs::path(sourceTreeFolder);
+}
 using std::chrono::days;
 using std::chrono::sys_days;
 
@@ -504,7 +512,7 @@ public:
             fail("open");
         // A half-written file is rebuilt by the next run: no need to wait for the disk.
         run("PRAGMA synchronous = OFF");
-        run(readText(fs::path(PONDUS_SCHEMA_DIR) / schemaName));
+        run(readText(sharedFolder("schema", PONDUS_SCHEMA_DIR) / schemaName));
         run("BEGIN");
     }
 
@@ -907,7 +915,7 @@ void writeRegisterAndSetup(const std::string& appFolder) {
 // ---------------------------------------------------------------------------
 
 void copyStandIns(const std::string& appFolder) {
-    const fs::path source = PONDUS_STANDINS_DIR;
+    const fs::path source = sharedFolder("standins", PONDUS_STANDINS_DIR);
     for (const StandIn& standIn : standIns) {
         fs::path from = source / standIn.program;
         if (!fs::is_regular_file(from))
