@@ -1,4 +1,5 @@
 #include "base/Error.h"
+#include "base/Text.h"
 #include "cli/Cli.h"
 #include "cli/CommandOptions.h"
 #include "cli/DryRun.h"
@@ -44,6 +45,11 @@ SendRequest startupRequest(IniFile& settings, const CommandOptions& options,
     request.source = options.source.value_or(settings.readString("GENERAL", "DEFAULT_SOURCE", ""));
     request.target = options.target.value_or(settings.readString("GENERAL", "DEFAULT_TARGET", ""));
     request.targetLabel = request.target;
+    // Checked before the start-up defaults below store anything, as SEND checks
+    // before its own stores; a blank target is SEND's to refuse.
+    settings.checkStorable(request.source, "SOURCE_FILE", "");
+    if (!trimBlanks(request.target).empty())
+        settings.checkStorable(request.target, "TARGET_FILE", "");
     request.sourceFile = options.sourceFile
                              ? *options.sourceFile
                              : startupSourceFile(settings, request.source, appFolder);

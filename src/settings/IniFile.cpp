@@ -70,22 +70,22 @@ bool hasBlanksAround(std::string_view name) {
 // Why a section of that name could never be read back, or nothing.
 std::optional<std::string_view> sectionNameFault(std::string_view section) {
     if (section.find(']') != std::string_view::npos)
-        return "cannot hold \"]\"";
+        return "\"]\" ends a section name";
     if (hasBlanksAround(section))
-        return "cannot start or end with a blank";
+        return "a read drops the blanks around a name";
     return std::nullopt;
 }
 
 // Why a key of that name could never be read back, or nothing.
 std::optional<std::string_view> keyFault(std::string_view key) {
     if (key.find('=') != std::string_view::npos)
-        return "cannot hold \"=\"";
+        return "\"=\" ends a key";
     if (key.starts_with('['))
-        return "cannot start with \"[\"";
+        return "a line that starts with \"[\" names a section";
     if (key.starts_with(';'))
-        return "cannot start with \";\"";
+        return "a line that starts with \";\" is a comment";
     if (hasBlanksAround(key))
-        return "cannot start or end with a blank";
+        return "a read drops the blanks around a name";
     return std::nullopt;
 }
 
@@ -273,10 +273,10 @@ void IniFile::checkStorable(std::string_view section, std::string_view key,
                     std::string(key) + " of " + file);
     if (auto fault = sectionNameFault(section))
         throw Error("Cannot store the section name \"" + std::string(section) + "\" in " + file +
-                    ": a section name " + std::string(*fault));
+                    ", as " + std::string(*fault));
     if (auto fault = keyFault(key))
         throw Error("Cannot store the key \"" + std::string(key) + "\" of [" +
-                    std::string(section) + "] in " + file + ": a key " + std::string(*fault));
+                    std::string(section) + "] in " + file + ", as " + std::string(*fault));
 }
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {

@@ -35,6 +35,10 @@ bool passesChecks(const SendRequest& request, const Session& session, Frontend& 
 }
 
 void storeSendDefaults(const SendRequest& request, IniFile& settings) {
+    // Both section names before the first store: a refused one must not leave
+    // DEFAULT_TARGET naming a section that can never be read.
+    settings.checkStorable(request.source, "SOURCE_FILE", request.sourceFile);
+    settings.checkStorable(request.target, "TARGET_FILE", request.targetFile);
     settings.writeString("GENERAL", "DEFAULT_SOURCE", request.source);
     settings.writeString("GENERAL", "DEFAULT_TARGET", request.target);
     settings.writeString(request.source, "SOURCE_FILE", request.sourceFile);

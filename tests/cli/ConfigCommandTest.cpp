@@ -1,9 +1,13 @@
 #include "cli/Cli.h"
+#include "settings/IniFile.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
+#include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace pondus;
 using pondus::test::TempFolder;
@@ -32,14 +36,82 @@ TEST(ConfigCommand, SetThenGetThroughTheSettingsFile) {
     Result get = runCli({"--app-dir", folder.str(), "config", "get", "cas cl5000j", "DEPT"});
     EXPECT_EQ(get.code, 0);
     EXPECT_EQ(get.out, "1\n");
-    Result fallback = runCli({"--app-dir", folder.str(), "config", "get", "X", "Y", "--default", "d"});
+    Result fallback =
+        runCli({"--app-dir", folder.str(), "config", "get", "X", "Y", "--default", "d"});
     EXPECT_EQ(fallback.out, "d\n");
 }
 
 TEST(ConfigCommand, UsesScaleBIniWhenItExists) {
     TempFolder folder;
     folder.write("ScaleB.ini", "[GENERAL]\r\nFILE_LOG=Y\r\n");
-    EXPECT_EQ(runCli({"--app-dir", folder.str(), "config", "get", "GENERAL", "FILE_LOG"}).out, "Y\n");
+    EXPECT_EQ(runCli({"--app-dir", folder.str(), "config", "get", "GENERAL", "FILE_LOG"}).out,
+              "Y\n");
+}
+
+TEST(ConfigCommand, ReadsASettingsFileThatStartsWithAByteOrderMark) {
+    TempFolder folder;
+    folder.write("Scale.ini", "\xEF\xBB\xBF[GENERAL]\r\nDEFAULT_PRICE=P1\r\n");
+    EXPECT_EQ(runCli({"--app-dir", folder.str(), "config", "get", "GENERAL", "DEFAULT_PRICE"}).out,
+              "P1\n");
+}
+
+TEST(ConfigCommand, NamesThatCouldNeverBeReadBackAreRefused) {
+    TempFolder folder;
+    auto path = folder.write("Scale.ini", "[GENERAL]\r\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        std::string err;
+    } cases[] = {
+        {"A]B", "K",
+         "Cannot store the section name \"A]B\" in " + path.string() +
+             ", as \"]\" ends a section name.\n"},
+        {"GENERAL", "A=B",
+         "Cannot store the key \"A=B\" of [GENERAL] in " + path.string() +
+             ", as \"=\" ends a key.\n"},
+    };
+    for (const Case& c : cases) {
+        Result set = runCli({"--app-dir", folder.str(), "config", "set", c.section, c.key, "v"});
+        EXPECT_EQ(set.code, 1);
+        EXPECT_EQ(set.err, c.err);
+    }
+    EXPECT_EQ(folder.read("Scale.ini"), "[GENERAL]\r\n");
+}
+
+// Two processes, each storing its own 100 keys, both at once: every store
+// succeeds and none undoes another.
+TEST(ConfigCommand, StoresOfTwoProcessesAtOnceAreAllKept) {
+    TempFolder folder;
+    constexpr int StoresEach = 100;
+    auto storeAll = [&](int process) {
+        int failures = 0;
+        for (int i = 0; i < StoresEach; ++i) {
+            std::string key = "P" + std::to_string(process) + "_" + std::to_string(i);
+            failures += runCli({"--app-dir", folder.str(), "config", "set", "GENERAL", key,
+                                std::to_string(i)})
+                            .code != 0;
+        }
+        return failures;
+    };
+    pid_t children[2];
+    for (int process = 0; process < 2; ++process) {
+        children[process] = ::fork();
+        if (children[process] == 0)
+            ::_exit(storeAll(process) == 0 ? 0 : 1);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a store failed";
+    }
+    IniFile settings(folder.path() / "Scale.ini");
+    int missing = 0;
+    for (int process = 0; process < 2; ++process)
+        for (int i = 0; i < StoresEach; ++i)
+            missing += settings.readString("GENERAL",
+                                           "P" + std::to_string(process) + "_" + std::to_string(i),
+                                           "") != std::to_string(i);
+    EXPECT_EQ(missing, 0);
 }
 
 TEST(ConfigCommand, ReadOnlySettingsFileIsAFailure) {

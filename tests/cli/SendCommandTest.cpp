@@ -164,6 +164,31 @@ TEST_F(CliSend, RefusalsAndErrorsAreWordedAsTheBoxesWordThem) {
     }
 }
 
+TEST_F(CliSend, SectionNamesThatCouldNeverBeReadBackAreRefusedBeforeAnythingIsStored) {
+    withDatabase();
+    std::string settings = app.read("Scale.ini");
+    std::string file = (app.path() / "Scale.ini").string();
+    std::string target = (app.path() / "Out.txt").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string name;
+    } cases[] = {
+        {{"send", "--target", "FOO]BAR"}, "FOO]BAR"},
+        {{"send", "--target", "FOO]BAR", "--target-file", target}, "FOO]BAR"},
+        {{"send", "--source", "A]B", "--source-file", "In.txt", "--target", "CAS CL5000J",
+          "--target-file", target},
+         "A]B"},
+    };
+    for (const Case& c : cases) {
+        Result result = cli(c.args);
+        EXPECT_EQ(result.code, 1) << c.name;
+        EXPECT_EQ(result.err, "Cannot store the section name \"" + c.name + "\" in " + file +
+                                  ", as \"]\" ends a section name.\n");
+        EXPECT_EQ(app.read("Scale.ini"), settings) << c.name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
 TEST_F(CliSend, UsageErrors) {
     std::vector<std::vector<std::string>> cases = {
         {"send", "--bogus"},

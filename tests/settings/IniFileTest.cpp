@@ -200,19 +200,21 @@ TEST(IniFile, NamesAReadCouldNeverFindAgainAreRefusedBeforeTheFileIsTouched) {
         {"S", "K", "2\r\n[EVIL]", "Cannot store a line break in [S] K of " + file},
         {"S", "K\n", "2", "Cannot store a line break in [S] K\n of " + file},
         {"A]B", "K", "v",
-         "Cannot store the section name \"A]B\" in " + file + ": a section name cannot hold \"]\""},
+         "Cannot store the section name \"A]B\" in " + file + ", as \"]\" ends a section name"},
         {" S", "K", "v",
          "Cannot store the section name \" S\" in " + file +
-             ": a section name cannot start or end with a blank"},
+             ", as a read drops the blanks around a name"},
         {"GENERAL", "A=B", "v",
-         "Cannot store the key \"A=B\" of [GENERAL] in " + file + ": a key cannot hold \"=\""},
+         "Cannot store the key \"A=B\" of [GENERAL] in " + file + ", as \"=\" ends a key"},
         {"S", "[K", "v",
-         "Cannot store the key \"[K\" of [S] in " + file + ": a key cannot start with \"[\""},
+         "Cannot store the key \"[K\" of [S] in " + file +
+             ", as a line that starts with \"[\" names a section"},
         {"S", ";K", "v",
-         "Cannot store the key \";K\" of [S] in " + file + ": a key cannot start with \";\""},
+         "Cannot store the key \";K\" of [S] in " + file +
+             ", as a line that starts with \";\" is a comment"},
         {"S", "K\t", "v",
          "Cannot store the key \"K\t\" of [S] in " + file +
-             ": a key cannot start or end with a blank"},
+             ", as a read drops the blanks around a name"},
     };
     IniFile ini(path);
     for (const Case& c : cases) {

@@ -130,6 +130,33 @@ TEST(SendWorkflow, FailingStoreEndsTheSendBeforeAnyDataModule) {
     EXPECT_EQ(frontend.sendStates, (std::vector<bool>{false, true}));
 }
 
+TEST(SendWorkflow, SectionNameThatCouldNeverBeReadBackEndsTheSendBeforeAnyStore) {
+    struct Case {
+        const char* source;
+        const char* target;
+        const char* refused;
+    } cases[] = {
+        {"BRAVUS", "FOO]BAR", "FOO]BAR"},
+        {"A]B", "CAS CL5000J", "A]B"},
+    };
+    for (const Case& c : cases) {
+        TempFolder app;
+        auto path = app.write("Scale.ini", OldSettings);
+        IniFile settings(path);
+        Session session{app.str(), settings, ""};
+        RecordingFrontend frontend;
+        NoStart starter;
+        EXPECT_EQ(runSend(request(c.source, c.target, c.target), session, frontend, starter),
+                  SendResult::Failed);
+        EXPECT_EQ(frontend.boxes,
+                  std::vector<std::string>{"Pondus: Cannot store the section name \"" +
+                                           std::string(c.refused) + "\" in " + path.string() +
+                                           ", as \"]\" ends a section name."});
+        EXPECT_EQ(app.read("Scale.ini"), OldSettings) << c.refused;
+        EXPECT_EQ(dmScale, nullptr);
+    }
+}
+
 class SendWorkflowOnDatabase : public ::testing::TestWithParam<Engine> {
 protected:
     TempFolder app;
