@@ -261,7 +261,7 @@ TEST_P(CliHistory, TheTableAndTheFilters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CliHistory, ::testing::Values(Engine::Sqlite, Engine::Firebird),
-                         [](const auto& info) { return engineName(info.param); });
+                         [](const auto& param) { return engineName(param.param); });
 
 TEST(CliHistoryUsage, EmptyHistoryAndUsageErrors) {
     TempFolder app;

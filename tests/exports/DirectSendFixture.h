@@ -124,7 +124,7 @@ protected:
         ProgramStarter& chosen = programStarter ? *programStarter : starter;
         m_context.emplace(SendContext{app.str(), settings, frontend, *data, chosen, source, target,
                                       "", targetFile, false, "'01/03/2026'", "", "", "",
-                                      DateTime{2026, 3, 10, 12, 0, 0}});
+                                      DateTime{2026, 3, 10, 12, 0, 0}, {}});
         return *m_context;
     }
 
