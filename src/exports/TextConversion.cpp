@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "settings/IniFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -172,7 +173,8 @@ void convert(const ConvertRequest& request, const IniFile& settings, Frontend& f
     std::string line, firstLine, lastLine;
     int itemNumber = 0;
     for (int lineNumber = 1; input.next(line); ++lineNumber) {
-        frontend.setProgress(progressPercent(lineNumber, lineTotal));
+        // The input may have grown since it was counted.
+        frontend.setProgress(progressPercent(lineNumber, std::max(lineTotal, lineNumber)));
         frontend.repaint();
         if (cutting.isStartLine(line)) {
             firstLine = line;

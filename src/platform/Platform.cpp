@@ -140,22 +140,46 @@ std::error_code lastErrno() {
     return {errno, std::generic_category()};
 }
 
-// In the child of a fork, so only calls that are safe there: the link program
-// is started in a grandchild, whose failed exec sends its errno through the
-// pipe; a successful exec closes the pipe, which then reads as empty.
+// An errno sent through the pipe; false when the pipe was closed without one.
+bool readErrno(int pipe, int& error) {
+    ssize_t got;
+    do
+        got = ::read(pipe, &error, sizeof error);
+    while (got < 0 && errno == EINTR);
+    return got == sizeof error;
+}
+
+// Runs in the child of a fork, so only calls that are safe there. The link
+// program is started in a grandchild, which the child leaves running on its
+// own. A failed exec sends its errno through a pipe of the child's, which then
+// waits for the grandchild to end, so that no copy of our files (such as the
+// single-instance lock) outlives the report, and passes the errno on. A
+// successful exec closes that pipe, which then reads as empty.
 [[noreturn]] void startGrandchild(const char* program, char* const* argv, int report) {
     ::setsid();
+    int exec[2];
+    int error = 0;
+    if (::pipe2(exec, O_CLOEXEC) != 0) {
+        error = errno;
+        (void)!::write(report, &error, sizeof error);
+        ::_exit(0);
+    }
     pid_t grandchild = ::fork();
     if (grandchild == 0) {
         ::execve(program, argv, environ);
-        int error = errno;
-        (void)!::write(report, &error, sizeof error);
+        error = errno;
+        (void)!::write(exec[1], &error, sizeof error);
         ::_exit(127);
     }
+    ::close(exec[1]);
     if (grandchild < 0) {
-        int error = errno;
-        (void)!::write(report, &error, sizeof error);
+        error = errno;
+    } else if (readErrno(exec[0], error)) {
+        while (::waitpid(grandchild, nullptr, 0) < 0 && errno == EINTR) {
+        }
     }
+    if (error != 0)
+        (void)!::write(report, &error, sizeof error);
     ::_exit(0);
 }
 
@@ -184,14 +208,11 @@ std::error_code startProgram(const std::string& program,
         startGrandchild(program.c_str(), argv.data(), report[1]);
     ::close(report[1]);
     int childError = 0;
-    ssize_t got;
-    do
-        got = ::read(report[0], &childError, sizeof childError);
-    while (got < 0 && errno == EINTR);
+    bool failed = readErrno(report[0], childError);
     ::close(report[0]);
     while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
-    if (got == sizeof childError)
+    if (failed)
         return {childError, std::generic_category()};
     return {};
 }

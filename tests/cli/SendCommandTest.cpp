@@ -1,13 +1,21 @@
 #include "cli/Cli.h"
 #include "platform/Platform.h"
 #include "settings/IniFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/StoreDatabase.h"
 #include "support/TempFolder.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sstream>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
 
 using namespace pondus;
 using namespace pondus::test;
@@ -61,6 +69,17 @@ protected:
                  "('L1', 32.9, 29.9, 'P1', 1, 1, 'T', '2026-03-01 00:00:00', "
                  "'2026-03-15 00:00:00', 'F');\n"
                  "INSERT INTO Mas_Stock_Weight (M_PluLinkID, M_Status) VALUES ('L2', '10051');");
+    }
+
+    // count more items with a price row each, numbered from 10000.
+    void addItems(int count) {
+        db->exec("WITH RECURSIVE n(i) AS (SELECT 10000 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                 std::to_string(10000 + count - 1) +
+                 ") INSERT INTO Mas_Stock (M_PluLinkID, M_PluCode, M_Barcode, M_Desc, M_Type) "
+                 "SELECT 'K' || i, i, '21' || i, 'ITEM ' || i, 'PW' FROM n;\n"
+                 "INSERT INTO Mas_Stock_Price (M_PluLinkID, M_Price, M_DiscPrice, M_Level, M_Qty, "
+                 "M_OfQty, M_DateActive, M_TimeActive) SELECT M_PluLinkID, 12.5, 0, 'P1', 1, 1, "
+                 "'F', 'F' FROM Mas_Stock WHERE M_PluLinkID LIKE 'K%';");
     }
 
     Result cli(std::vector<std::string> args, bool errIsTerminal = false) {
@@ -266,4 +285,101 @@ TEST_F(CliSend, NoLaunchPrintsTheCommandLineInsteadOfStartingIt) {
               app.str() + "\\IshidaDriver.exe -u -r -l -fplu -c " + app.str() +
                   "\\Log\\Temp\\SendPlu.txt ScaleSetup.txt Log\\Temp\\IshidaDrvLog.log\n");
     EXPECT_TRUE(std::filesystem::exists(app.path() / "Log" / "Temp" / "SendPlu.txt"));
+}
+
+// The scale and list files are in place before the program is started; one
+// that cannot be started ends the send as a failure that names it.
+TEST_F(CliSend, ALinkProgramThatCannotBeStartedIsAFailure) {
+    withDatabase();
+    std::filesystem::create_directories(app.path() / "Scale" / "CAS");
+    struct Case {
+        const char* target;
+        const char* program;
+        const char* scaleFile;
+    } cases[] = {
+        {"CAS CL5000J", "\\Scale\\Cas\\CasLink.exe", "Scale/CAS/PLU-Down-CL5000J.txt"},
+        {"ISHIDA ASTRA XT (DIRECT SEND)", "\\IshidaDriver.exe", "Log/Temp/SendPlu.txt"},
+    };
+    for (const Case& c : cases) {
+        Result result = cli({"send", "--target", c.target});
+        EXPECT_EQ(result.code, 1) << c.target;
+        EXPECT_EQ(result.err, "Cannot start program " + app.str() + c.program +
+                                  ": No such file or directory.\n");
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(app.read(c.scaleFile).find("\r\n"), std::string::npos) << c.target;
+    }
+}
+
+TEST_F(CliSend, AFullDiskIsAFailureAndLeavesTheEarlierFile) {
+    withDatabase();
+    addItems(300);
+    app.write("Data/Scale/BC815.txt", "earlier\r\n");
+    Result result;
+    {
+        FileSizeLimit limit(4096); // the scale file needs about 6,000 bytes
+        result = cli({"send"});
+    }
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.err, "Cannot write to file \"" + app.str() +
+                              "\\Data\\Scale\\BC815.txt\". File too large.\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(file("BC815.txt"), "earlier\r\n");
+    EXPECT_EQ(app.entries("Data/Scale"), std::vector<std::string>{"BC815.txt"});
+}
+
+namespace {
+
+// Whether a send has written part of its file: the temporary file beside
+// target holds lines already.
+bool writingBeside(const std::filesystem::path& target) {
+    std::string prefix = target.filename().string() + ".";
+    for (const auto& entry : std::filesystem::directory_iterator(target.parent_path())) {
+        std::string name = entry.path().filename().string();
+        std::error_code error;
+        if (name.starts_with(prefix) && name.ends_with(".tmp") &&
+            std::filesystem::file_size(entry.path(), error) > 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A real pondus-cli, killed while it writes: the earlier scale file stays whole.
+TEST_F(CliSend, ASendKilledPartWayLeavesTheEarlierScaleFileWhole) {
+    withDatabase();
+    addItems(20000);
+    std::string earlier;
+    for (int i = 0; i < 1000; ++i)
+        earlier += std::to_string(i) + ",EARLIER,001250,W\r\n";
+    std::filesystem::path target = app.write("Data/Scale/BC815.txt", earlier);
+
+    std::string program = PONDUS_CLI;
+    std::vector<std::string> args = {program, "--app-dir", app.str(), "send"};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+
+    // Stopped first, the send cannot complete between the look and the kill.
+    bool stoppedWhileWriting = false;
+    for (int i = 0; i < 30000 && !stoppedWhileWriting; ++i) {
+        if (writingBeside(target)) {
+            ::kill(child, SIGSTOP);
+            ::waitpid(child, nullptr, WUNTRACED);
+            stoppedWhileWriting = writingBeside(target);
+            break;
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the send ended before it was killed";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(stoppedWhileWriting) << "the send was not caught writing its file";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(readFile(target), earlier);
 }
