@@ -41,7 +41,11 @@ int runConvertCommand(Context& context, const std::vector<std::string>& args) {
         context, args, command, [&](const CommandOptions& options, TerminalFrontend& frontend) {
             IniFile settings = openSettingsFile(context.appFolder);
             ConvertRequest request = startupRequest(settings, options, context.appFolder);
-            return runTextConversion(request, settings, frontend);
+            if (!runTextConversion(request, settings, frontend))
+                return false;
+            // The window's conversion ends silently; a script wants to see it done.
+            frontend.showMessage("Data Export Completed");
+            return true;
         });
 }
 
