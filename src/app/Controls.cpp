@@ -1,19 +1,38 @@
 #include "app/Controls.h"
 
 #include <QButtonGroup>
+#include <QCalendarWidget>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace pondus {
+
+ClickLabel::ClickLabel(QWidget* parent) : QLabel(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+void ClickLabel::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) {
+        QLabel::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat())
         emit clicked();
 }
 
@@ -27,6 +46,7 @@ ChoiceGroup::ChoiceGroup(const QString& title, const QStringList& items, QWidget
         m_buttons->addButton(button, index);
         layout->addWidget(button);
     }
+    connect(m_buttons, &QButtonGroup::idClicked, this, &ChoiceGroup::chosen);
 }
 
 int ChoiceGroup::position() const {
@@ -87,6 +107,44 @@ void LookupCombo::showPopup() {
     setCurrentIndex(findText(text));
     setEditText(text);
     QComboBox::showPopup();
+    placePopupBeside(view()->window(), this);
+}
+
+DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent) {
+    setCalendarPopup(true);
+    calendarWidget()->window()->installEventFilter(this);
+}
+
+bool DatePicker::focusNextPrevChild(bool next) {
+    return QWidget::focusNextPrevChild(next);
+}
+
+bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched == calendarWidget()->window())
+        placePopupBeside(calendarWidget()->window(), this);
+    return QDateEdit::eventFilter(watched, event);
+}
+
+void placePopupBeside(QWidget* popup, const QWidget* field) {
+    const QRect window = field->window()->frameGeometry();
+    const QRect screen = field->screen()->availableGeometry();
+    const QRect place(field->mapToGlobal(QPoint(0, 0)), field->size());
+    const QSize size = popup->size();
+
+    int left = std::min(place.left(), window.right() + 1 - size.width());
+    left =
+        std::clamp(left, screen.left(), std::max(screen.left(), screen.right() + 1 - size.width()));
+
+    const int below = place.bottom() + 1;
+    const int above = place.top() - size.height();
+    int top = below;
+    if (below + size.height() > window.bottom() + 1 && above >= window.top())
+        top = above;
+    else if (below + size.height() > screen.bottom() + 1 && above >= screen.top())
+        top = above;
+    top =
+        std::clamp(top, screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()));
+    popup->move(left, top);
 }
 
 StatusPanels::StatusPanels(const std::vector<int>& widths, QWidget* parent) : QWidget(parent) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <functional>
@@ -11,18 +12,21 @@ class QStandardItemModel;
 
 namespace pondus {
 
-// A label that acts as a button: a click (press and release over it) emits clicked.
+// A label that acts as a button: a click (press and release over it) emits
+// clicked, and so does Enter or Space while it has the focus, which Tab and a
+// click give it.
 class ClickLabel : public QLabel {
     Q_OBJECT
 
 public:
-    using QLabel::QLabel;
+    explicit ClickLabel(QWidget* parent);
 
 signals:
     void clicked();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A group of exclusive choices whose position is -1 (no choice) or the index of
@@ -35,6 +39,10 @@ public:
 
     int position() const;
     void setPosition(int position);
+
+signals:
+    // The operator chose an item; setPosition does not emit it.
+    void chosen(int position);
 
 private:
     QButtonGroup* m_buttons;
@@ -62,6 +70,25 @@ private:
     QStandardItemModel* m_model;
     RowSource m_rows;
 };
+
+// A date field whose calendar opens from its arrow. Tab leaves the field
+// rather than stepping through day, month and year (the arrow keys do that),
+// so that the tab order follows the window.
+class DatePicker : public QDateEdit {
+    Q_OBJECT
+
+public:
+    explicit DatePicker(QWidget* parent);
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Moves a popup next to the field it belongs to: below it, or above it when
+// it would hang below the field's window; shifted left so that it ends at the
+// window's right edge, and kept within the screen.
+void placePopupBeside(QWidget* popup, const QWidget* field);
 
 // The status bar's panels, side by side with fixed widths.
 class StatusPanels : public QWidget {

@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
@@ -85,6 +86,10 @@ DateTime toDateTime(const QDate& date) {
     return value;
 }
 
+std::string fixedValueKey(size_t index) {
+    return "FixedVal" + std::to_string(index + 1);
+}
+
 QString fieldText(const RecordSet& records, std::string_view field) {
     return records.isNull(field) ? QString() : decodeText(records.asText(field));
 }
@@ -97,11 +102,27 @@ QFont fixedPitchFont() {
 }
 
 QDateEdit* datePicker(const QString& name, QWidget* parent) {
-    auto* picker = new QDateEdit(parent);
+    auto* picker = new DatePicker(parent);
     picker->setObjectName(name);
     picker->setDisplayFormat(DateFormat);
-    picker->setCalendarPopup(true);
     return picker;
+}
+
+// The widgets' tab order, as given.
+void setTabChain(std::initializer_list<QWidget*> chain) {
+    QWidget* previous = nullptr;
+    for (QWidget* widget : chain) {
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+// A hidden widget keeps its place, so that its neighbours do not move.
+void keepPlaceWhenHidden(QWidget* widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
 }
 
 QToolButton* pictureButton(const QString& name, const QString& caption, QWidget* parent) {
@@ -224,7 +245,10 @@ QWidget* TfrmPonder::buildScalePage() {
     m_targetLabel->setAlignment(Qt::AlignCenter);
     m_targetLabel->setWordWrap(true);
     m_targetLabel->setCursor(Qt::PointingHandCursor);
-    m_targetLabel->setStyleSheet("color: white; background: transparent;");
+    // The frame shows where the keyboard is: Enter or Space here sends.
+    m_targetLabel->setStyleSheet(
+        "QLabel { color: white; background: transparent; border: 2px solid transparent;"
+        " border-radius: 6px; } QLabel:focus { border: 2px dashed white; }");
     QFont big = m_targetLabel->font();
     big.setPixelSize(24);
     big.setBold(true);
@@ -267,6 +291,14 @@ QWidget* TfrmPonder::buildScalePage() {
     for (QPushButton* button : {m_hiddenOptionButton, m_hiddenViewLogButton, m_sendButton})
         button->setEnabled(false);
 
+    // The target model decides which of these show; the others stay in place.
+    keepPlaceWhenHidden(m_viewLogButton);
+    keepPlaceWhenHidden(m_changedSinceBox);
+    keepPlaceWhenHidden(m_changedSinceDate);
+    setTabChain({m_targetFileField, m_openFileButton, m_saveFileButton, m_sourceFileField,
+                 m_targetLabel, m_changedSinceBox, m_changedSinceDate, m_optionButton,
+                 m_viewLogButton, m_closeButton});
+
     auto* content = new QVBoxLayout;
     content->setContentsMargins(14, 10, 14, 4);
     content->setSpacing(8);
@@ -306,6 +338,8 @@ QWidget* TfrmPonder::buildOptionPage() {
     m_targetCombo->setCompleter(nullptr);
     for (std::string_view model : targetModelNames())
         m_targetCombo->addItem(QString::fromLatin1(model.data(), qsizetype(model.size())));
+    // Empty until the settings are read: no model is offered as stored.
+    m_targetCombo->setCurrentIndex(-1);
     m_priceLevelCombo =
         new LookupCombo({"Code", "Description", "Other Description"}, {10, 30, 30}, page);
     m_priceLevelCombo->setObjectName("wwDBLookupCombo1");
@@ -369,6 +403,9 @@ QWidget* TfrmPonder::buildOptionPage() {
     m_cancelOptionsButton->setObjectName("TeButton2");
     connect(m_okButton, &QPushButton::clicked, this, &TfrmPonder::acceptOptions);
     connect(m_cancelOptionsButton, &QPushButton::clicked, this, &TfrmPonder::cancelOptions);
+    setTabChain({m_targetCombo, m_priceLevelCombo, m_optionDate, m_skuWeightBase, m_scaleWeightBase,
+                 m_barcodeIsPluBox, m_fixedValues[0], m_fixedValues[1], m_okButton,
+                 m_cancelOptionsButton});
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_okButton);
@@ -460,6 +497,29 @@ void TfrmPonder::connectActions() {
             [this](int index) { targetChangedByOperator(m_targetCombo->itemText(index)); });
     connect(m_targetCombo->lineEdit(), &QLineEdit::textEdited, this,
             &TfrmPonder::targetChangedByOperator);
+
+    auto* sendKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_S), m_scalePage);
+    sendKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(sendKey, &QShortcut::activated, this, &TfrmPonder::send);
+    auto* cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), m_optionPage);
+    cancelKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(cancelKey, &QShortcut::activated, this, &TfrmPonder::cancelOptions);
+
+    connectOptionEdits();
+}
+
+void TfrmPonder::connectOptionEdits() {
+    auto setByOperator = [this](QWidget* field) {
+        return [this, field] { m_setOptions.insert(field); };
+    };
+    connect(m_priceLevelCombo, &QComboBox::activated, this, setByOperator(m_priceLevelCombo));
+    connect(m_priceLevelCombo->lineEdit(), &QLineEdit::textEdited, this,
+            setByOperator(m_priceLevelCombo));
+    connect(m_skuWeightBase, &ChoiceGroup::chosen, this, setByOperator(m_skuWeightBase));
+    connect(m_scaleWeightBase, &ChoiceGroup::chosen, this, setByOperator(m_scaleWeightBase));
+    connect(m_barcodeIsPluBox, &QCheckBox::clicked, this, setByOperator(m_barcodeIsPluBox));
+    for (QLineEdit* field : m_fixedValues)
+        connect(field, &QLineEdit::textEdited, this, setByOperator(field));
 }
 
 void TfrmPonder::paintLook(const Theme& look) {
@@ -503,6 +563,7 @@ void TfrmPonder::takeStartupValues() {
     m_register = readRegisterValues(m_appFolder);
     applyTheme(m_register.themeIndex);
     m_changedSinceDate->setDate(m_today);
+    m_optionDate->setDate(m_today);
     for (QPushButton* button : {m_hiddenOptionButton, m_hiddenViewLogButton, m_sendButton})
         button->setEnabled(true);
 }
@@ -518,16 +579,22 @@ void TfrmPonder::openSettingsAndData() {
 void TfrmPonder::showOptionValues() {
     const std::string priceLevel = m_settings->readString("GENERAL", "DEFAULT_PRICE", "");
     m_priceLevelCombo->setEditText(decodeText(priceLevel));
+    m_setOptions.insert(m_priceLevelCombo);
     applyStartupPriceLevel(*m_startupData, priceLevel);
 
     m_skuWeightBase->setPosition(
         clampWeightBase(m_settings->readWholeNumberText("GENERAL", "CALCULATION_PLU", "0")));
+    m_setOptions.insert(m_skuWeightBase);
     m_scaleWeightBase->setPosition(
         clampWeightBase(m_settings->readWholeNumberText("GENERAL", "CALCULATION_SCALE", "1")));
+    m_setOptions.insert(m_scaleWeightBase);
     m_barcodeIsPluBox->setChecked(m_settings->readBool("GENERAL", "BARCODE_PLUCODE", false));
-    for (size_t index = 0; index < m_fixedValues.size(); ++index)
-        m_fixedValues[index]->setText(decodeText(
-            m_settings->readString("GENERAL", "FixedVal" + std::to_string(index + 1), "0")));
+    m_setOptions.insert(m_barcodeIsPluBox);
+    for (size_t index = 0; index < m_fixedValues.size(); ++index) {
+        m_fixedValues[index]->setText(
+            decodeText(m_settings->readString("GENERAL", fixedValueKey(index), "0")));
+        m_setOptions.insert(m_fixedValues[index]);
+    }
 }
 
 void TfrmPonder::showSelections() {
@@ -535,13 +602,13 @@ void TfrmPonder::showSelections() {
     const std::string target = m_settings->readString("GENERAL", "DEFAULT_TARGET", "");
     m_sourceCombo->setEditText(decodeText(source));
     m_targetCombo->setEditText(decodeText(target));
+    m_setOptions.insert(m_targetCombo);
     m_targetLabel->setText(decodeText(target));
 
     if (const TargetModel* model = findTargetModel(target); model && model->forcesBarcodePlu) {
         m_barcodeIsPluBox->setChecked(true);
         m_barcodeIsPluBox->setEnabled(false);
     }
-    m_optionDate->setDate(m_today);
 
     const std::string fileLog = m_settings->readString("GENERAL", "FILE_LOG", "N");
     const bool showLogs = startsWith(fileLog, "Y") || startsWith(fileLog, "y");
@@ -586,6 +653,10 @@ void TfrmPonder::showPage(QWidget* page) {
     m_tabStrip->hide();
     m_tabStrip->setCurrentIndex(m_pages->indexOf(page));
     m_pages->setCurrentWidget(page);
+    if (page == m_scalePage)
+        m_targetLabel->setFocus();
+    else if (page == m_optionPage)
+        m_targetCombo->setFocus();
 }
 
 void TfrmPonder::runAction(const std::function<void()>& action) {
@@ -668,20 +739,33 @@ void TfrmPonder::viewLog() {
 void TfrmPonder::acceptOptions() {
     runAction([this] {
         IniFile& store = settings();
-        store.writeString("GENERAL", "DEFAULT_PRICE", encodeText(m_priceLevelCombo->currentText()));
+        // A field the set-up did not reach holds no value of the settings:
+        // only what the operator set there is stored.
+        auto storeIfSet = [&](const QWidget* field, const std::string& key,
+                              const std::string& value) {
+            if (m_setOptions.contains(field))
+                store.writeString("GENERAL", key, value);
+        };
+        storeIfSet(m_priceLevelCombo, "DEFAULT_PRICE",
+                   encodeText(m_priceLevelCombo->currentText()));
         const int sku = m_skuWeightBase->position();
         const int scale = m_scaleWeightBase->position();
-        store.writeString("GENERAL", "CALCULATION_PLU", std::to_string(sku));
-        store.writeString("GENERAL", "CALCULATION_SCALE", std::to_string(scale));
-        store.writeBool("GENERAL", "BARCODE_PLUCODE", m_barcodeIsPluBox->isChecked());
-        if (sku != NoWeightBase && scale != NoWeightBase)
+        storeIfSet(m_skuWeightBase, "CALCULATION_PLU", std::to_string(sku));
+        storeIfSet(m_scaleWeightBase, "CALCULATION_SCALE", std::to_string(scale));
+        storeIfSet(m_barcodeIsPluBox, "BARCODE_PLUCODE",
+                   m_barcodeIsPluBox->isChecked() ? "1" : "0");
+        if (sku != NoWeightBase && scale != NoWeightBase &&
+            m_setOptions.contains(m_skuWeightBase) && m_setOptions.contains(m_scaleWeightBase))
             store.writeString("GENERAL", "CALCULATION_VALUE", weightBaseFactor(sku, scale));
         for (size_t index = 0; index < m_fixedValues.size(); ++index)
-            store.writeString("GENERAL", "FixedVal" + std::to_string(index + 1),
-                              encodeText(m_fixedValues[index]->text()));
+            storeIfSet(m_fixedValues[index], fixedValueKey(index),
+                       encodeText(m_fixedValues[index]->text()));
         showPage(m_scalePage);
-        store.writeString("GENERAL", "DEFAULT_TARGET", encodeText(m_targetCombo->currentText()));
-        m_targetLabel->setText(m_targetCombo->currentText());
+        if (m_setOptions.contains(m_targetCombo)) {
+            store.writeString("GENERAL", "DEFAULT_TARGET",
+                              encodeText(m_targetCombo->currentText()));
+            m_targetLabel->setText(m_targetCombo->currentText());
+        }
     });
 }
 
@@ -695,6 +779,7 @@ void TfrmPonder::cancelOptions() {
 }
 
 void TfrmPonder::targetChangedByOperator(const QString& target) {
+    m_setOptions.insert(m_targetCombo);
     runAction([this, target] {
         setTargetState(target, true);
         if (!target.isEmpty())

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 class QCheckBox;
@@ -54,6 +55,7 @@ private:
     QWidget* buildLogPage();
     void buildStatusBar();
     void connectActions();
+    void connectOptionEdits();
     // The pictures and colours of the look: the window's own or a theme's.
     void paintLook(const Theme& look);
     void applyTheme(int themeIndex);
@@ -134,6 +136,9 @@ private:
     QPushButton* m_okButton = nullptr;            // TeButton1
     QPushButton* m_cancelOptionsButton = nullptr; // TeButton2
     std::vector<QLineEdit*> m_fixedValues;        // edtFixed1 to edtFixed5
+    // The fields above that hold a value read from the settings or set by the
+    // operator; OK stores only these.
+    std::set<const QWidget*> m_setOptions;
 
     // Log page.
     QPlainTextEdit* m_exportLog1 = nullptr; // Memo1

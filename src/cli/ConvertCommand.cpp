@@ -43,7 +43,11 @@ int runConvertCommand(Context& context, const std::vector<std::string>& args) {
             ConvertRequest request = startupRequest(settings, options, context.appFolder);
             Session session{context.appFolder, settings,
                             readRegisterValues(context.appFolder).flagCode};
-            return runConversion(request, session, frontend);
+            if (!runConversion(request, session, frontend))
+                return false;
+            // The window's conversion ends silently; a script wants to see it done.
+            frontend.showMessage("Data Export Completed");
+            return true;
         });
 }
 

@@ -50,7 +50,7 @@ std::string scaleLogNotFoundText(const ScaleLogNames& names) {
 
 std::vector<std::string> readTextLines(const std::string& name) {
     if (!fileExists(name))
-        throw Error("File not found");
+        throw Error("File not found: " + name);
     std::ifstream file(resolveName(name), std::ios::binary);
     if (!file.is_open())
         throw Error("File access denied");

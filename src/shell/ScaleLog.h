@@ -27,6 +27,7 @@ std::optional<std::vector<std::string>> collectScaleLog(const ScaleLogNames& nam
 std::string scaleLogNotFoundText(const ScaleLogNames& names);
 
 // The lines of a text file: a line ends at LF or CR LF, the byte 1A ends the text.
+// A missing file fails with "File not found: " and the name.
 std::vector<std::string> readTextLines(const std::string& name);
 
 } // namespace pondus

@@ -75,10 +75,11 @@ TEST_F(LogViewerTest, NamesComeFromTheTargetSection) {
     EXPECT_EQ(shown, "");
 }
 
-TEST_F(LogViewerTest, LogWithoutSentDataIsAFileError) {
+TEST_F(LogViewerTest, LogWithoutSentDataIsAFileErrorNamingTheFile) {
     app.write("Log/Temp/IshidaDrvLog.log", "connected\r\n");
     viewLog("ISHIDA ASTRA XT (DIRECT SEND)");
-    EXPECT_EQ(boxes, std::vector<std::string>{"Pondus: File not found."});
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "Pondus: File not found: " + appName("Log\\Temp\\SendPlu2.txt") + "."});
     EXPECT_EQ(caption, "");
 }
 

@@ -2,6 +2,8 @@
 #include "app/Controls.h"
 
 #include <QCheckBox>
+#include <QDate>
+#include <QDateEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -149,6 +151,67 @@ TEST_F(OptionsPageTest, StoreFailureEndsOkAtItsStep) {
               std::vector<std::string>{"Pondus: Unable to write to " + settings.string() + "."});
     EXPECT_EQ(currentPage()->windowTitle().toStdString(), "Option");
     EXPECT_EQ(text("lblISchida1"), "CAS CL5200J");
+}
+
+TEST_F(OptionsPageTest, OkAfterASetUpErrorStoresNothingTheSetUpDidNotRead) {
+    struct Case {
+        const char* name;
+        const char* key; // a bad value here ends the set-up; none: the POS alias is missing
+        const char* value;
+    } cases[] = {
+        {"PosAliasMissing", nullptr, nullptr},
+        {"BadSkuWeightBase", "CALCULATION_PLU", "x"},
+        {"BadScaleWeightBase", "CALCULATION_SCALE", "y"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(app.path() / "Scale.ini");
+        for (auto [key, value] : {std::pair{"DEFAULT_TARGET", "CAS CL5200J"},
+                                  {"DEFAULT_PRICE", "P1"},
+                                  {"CALCULATION_PLU", "1"},
+                                  {"CALCULATION_SCALE", "0"},
+                                  {"CALCULATION_VALUE", "10"},
+                                  {"BARCODE_PLUCODE", "1"},
+                                  {"FixedVal1", "7"}})
+            set("GENERAL", key, value);
+        if (c.key)
+            set("GENERAL", c.key, c.value);
+        else
+            std::filesystem::rename(app.path() / "Alias.ini", app.path() / "Alias.off");
+        const std::string before = app.read("Scale.ini");
+        boxes.clear();
+        open();
+        ASSERT_FALSE(boxes.empty()) << c.name;
+        ASSERT_EQ(currentPage()->windowTitle().toStdString(), "Option") << c.name;
+        // Nothing on the page poses as a stored value.
+        EXPECT_EQ(text("cbTarget"), "") << c.name;
+        EXPECT_EQ(widget<QDateEdit>("wwDBDateTimePicker2")->date(), QDate::currentDate());
+
+        click("TeButton1");
+        EXPECT_EQ(app.read("Scale.ini"), before) << c.name;
+        if (!c.key)
+            std::filesystem::rename(app.path() / "Alias.off", app.path() / "Alias.ini");
+    }
+}
+
+TEST_F(OptionsPageTest, OkAfterASetUpErrorStoresWhatTheOperatorSet) {
+    set("GENERAL", "DEFAULT_TARGET", "CAS CL5200J");
+    set("GENERAL", "CALCULATION_PLU", "x");
+    set("GENERAL", "CALCULATION_SCALE", "0");
+    set("GENERAL", "CALCULATION_VALUE", "25");
+    set("GENERAL", "FixedVal1", "7");
+    open();
+    ASSERT_EQ(currentPage()->windowTitle().toStdString(), "Option");
+    chooseWeightBases(1, -1);
+    QTest::keyClicks(widget<QLineEdit>("edtFixed2"), "9");
+    click("TeButton1");
+
+    EXPECT_EQ(stored("GENERAL", "CALCULATION_PLU"), "1");
+    EXPECT_EQ(stored("GENERAL", "FixedVal2"), "9");
+    // The scale's weight base was never read: it and the factor stay as stored.
+    EXPECT_EQ(stored("GENERAL", "CALCULATION_SCALE"), "0");
+    EXPECT_EQ(stored("GENERAL", "CALCULATION_VALUE"), "25");
+    EXPECT_EQ(stored("GENERAL", "FixedVal1"), "7");
+    EXPECT_EQ(stored("GENERAL", "DEFAULT_TARGET"), "CAS CL5200J");
 }
 
 TEST_F(OptionsPageTest, StoredPositionsOutsideTheRangeGoToTheNearestEnd) {

@@ -5,11 +5,13 @@
 #include "support/StoreDatabase.h"
 #include "support/TempFolder.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <filesystem>
@@ -37,6 +39,7 @@ protected:
     std::vector<QMessageBox::StandardButtons> boxButtons;
     std::function<int(QDialog&)> onDialog;
     std::function<void(QMessageBox&)> onBox; // looks at a box before it is confirmed
+    std::function<int(QDialog&)> runDialog;  // when set, runs every dialog, boxes too
 
     WindowTest() : m_previousFolder(std::filesystem::current_path()) {
         std::filesystem::current_path(app.path());
@@ -61,6 +64,12 @@ protected:
         window->show();
         return *window;
     }
+    // Opened and active, so that keys reach it.
+    TfrmPonder& openActive() {
+        open();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        return *window;
+    }
 
     template <class Widget> Widget* widget(const char* name) const {
         auto* found = window->findChild<Widget*>(name);
@@ -71,6 +80,11 @@ protected:
     std::string text(const char* name) const;
     void click(const char* name) const;
     QWidget* currentPage() const;
+    // A key pressed as the operator presses it: into the widget with the focus.
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
+    // The form name of the widget with the focus; a choice of a group as
+    // "group:caption".
+    std::string focused() const;
 
 private:
     int answer(QDialog& dialog);
@@ -98,7 +112,24 @@ inline QWidget* WindowTest::currentPage() const {
     return widget<QStackedWidget>("PageControl1")->currentWidget();
 }
 
+inline void WindowTest::press(int key, Qt::KeyboardModifiers modifiers) const {
+    QWidget* target = QApplication::focusWidget();
+    QTest::keyClick(target ? target : window.get(), Qt::Key(key), modifiers);
+}
+
+inline std::string WindowTest::focused() const {
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* choice = qobject_cast<QRadioButton*>(focus))
+        return (choice->parentWidget()->objectName() + ":" + choice->text()).toStdString();
+    // Skip the inner parts of a selector or a date field.
+    while (focus && (focus->objectName().isEmpty() || focus->objectName().startsWith("qt_")))
+        focus = focus->parentWidget();
+    return focus ? focus->objectName().toStdString() : "<none>";
+}
+
 inline int WindowTest::answer(QDialog& dialog) {
+    if (runDialog)
+        return runDialog(dialog);
     if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
         if (onBox)
             onBox(*box);

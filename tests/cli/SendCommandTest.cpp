@@ -268,7 +268,8 @@ TEST_F(CliSend, ConvertRunsTheTextConversion) {
                        "APPLE RED\"";
     Result result = cli({"convert", "--log"});
     EXPECT_EQ(result.code, 0) << result.err;
-    EXPECT_EQ(result.out, "# 1\n01123450199\n09APPLE RED\n# 1\n" + line + "\n");
+    EXPECT_EQ(result.out,
+              "Data Export Completed\n# 1\n01123450199\n09APPLE RED\n# 1\n" + line + "\n");
     EXPECT_EQ(file("ScaleLink_Pro_V2.txt"), line + "\r\n");
 
     std::string target = (app.path() / "Out.txt").string();

@@ -1,0 +1,137 @@
+#include "WindowFixture.h"
+
+#include <QPixmap>
+#include <QTimer>
+
+namespace pondus::test {
+
+namespace {
+
+class KeyboardTest : public WindowTest {
+protected:
+    // The widgets Tab visits from the one with the focus until it comes back.
+    std::vector<std::string> tabCycle() {
+        const std::string start = focused();
+        std::vector<std::string> visited{start};
+        for (int step = 0; step < 30; ++step) {
+            press(Qt::Key_Tab);
+            if (focused() == start)
+                return visited;
+            visited.push_back(focused());
+        }
+        ADD_FAILURE() << "Tab never came back to " << start;
+        return visited;
+    }
+};
+
+} // namespace
+
+TEST_F(KeyboardTest, StartUpFocusIsOnTheTargetLabelWithAVisibleFrame) {
+    set("GENERAL", "DEFAULT_TARGET", "CAS CL5200J");
+    openActive();
+    EXPECT_EQ(focused(), "lblISchida1");
+
+    auto* label = widget<QLabel>("lblISchida1");
+    const QImage withFocus = label->grab().toImage();
+    widget<QWidget>("edtTarget")->setFocus();
+    EXPECT_NE(label->grab().toImage(), withFocus);
+}
+
+TEST_F(KeyboardTest, TabFollowsTheScalePageTopToBottomLeftToRight) {
+    struct Case {
+        const char* source;
+        const char* target;
+        std::vector<std::string> cycle;
+    } cases[] = {
+        {"TILLV10",
+         "CAS CL5200J",
+         {"lblISchida1", "CheckBox1", "wwDBDateTimePicker1", "lblISchida2", "lblISchida4",
+          "edtTarget", "SpeedButton2"}},
+        {"BRAVUS",
+         "CAS CL5000J",
+         {"lblISchida1", "CheckBox1", "wwDBDateTimePicker1", "lblISchida2", "lblISchida3",
+          "lblISchida4", "SpeedButton1", "edtSource"}},
+    };
+    for (const Case& c : cases) {
+        set("GENERAL", "DEFAULT_SOURCE", c.source);
+        set("GENERAL", "DEFAULT_TARGET", c.target);
+        openActive();
+        EXPECT_EQ(tabCycle(), c.cycle) << c.target;
+    }
+}
+
+TEST_F(KeyboardTest, TabFollowsTheOptionsPage) {
+    set("GENERAL", "DEFAULT_TARGET", "CAS CL5200J");
+    openActive();
+    click("lblISchida2");
+    EXPECT_EQ(focused(), "cbTarget");
+    // A group of choices is one stop; the arrow keys move within it.
+    EXPECT_EQ(tabCycle(),
+              (std::vector<std::string>{"cbTarget", "wwDBLookupCombo1", "wwDBDateTimePicker2",
+                                        "RadioGroup1:1 KG", "RadioGroup2:1 KG", "CheckBoxBarPlu",
+                                        "edtFixed1", "edtFixed2", "TeButton1", "TeButton2"}));
+}
+
+TEST_F(KeyboardTest, SendByKeyboardAloneFromStartUp) {
+    set("GENERAL", "DEFAULT_SOURCE", "TILLV10");
+    set("GENERAL", "DEFAULT_TARGET", "CAS CL5200J");
+    set("CAS CL5200J", "TARGET_FILE", "Out.txt");
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {{Qt::Key_Return, Qt::NoModifier},
+                 {Qt::Key_Enter, Qt::KeypadModifier},
+                 {Qt::Key_Space, Qt::NoModifier},
+                 {Qt::Key_S, Qt::AltModifier}};
+    for (const Case& c : cases) {
+        std::filesystem::remove(app.path() / "Out.txt");
+        openActive();
+        press(c.key, c.modifiers);
+        EXPECT_TRUE(std::filesystem::exists(app.path() / "Out.txt")) << c.key;
+        EXPECT_EQ(stored("GENERAL", "DEFAULT_SOURCE"), "TILLV10");
+    }
+}
+
+TEST_F(KeyboardTest, EscapeOnTheOptionsPageActsAsCancel) {
+    set("GENERAL", "DEFAULT_TARGET", "CAS CL5200J");
+    openActive();
+    click("lblISchida2");
+    auto* target = widget<QComboBox>("cbTarget");
+    target->setCurrentIndex(target->findText("ISHIDA BC-3000"));
+    emit target->activated(target->currentIndex());
+    widget<QLineEdit>("edtFixed1")->setFocus();
+    press(Qt::Key_Escape);
+
+    EXPECT_EQ(currentPage()->windowTitle().toStdString(), "Scale");
+    EXPECT_EQ(text("lblISchida1"), "CAS CL5200J");
+    EXPECT_EQ(text("cbTarget"), "CAS CL5200J");
+    EXPECT_EQ(stored("GENERAL", "FixedVal1"), "<missing>");
+    EXPECT_EQ(focused(), "lblISchida1");
+}
+
+// A box closed by the Return key, as an operator closes it, must leave View
+// Log answering for the rest of the run.
+TEST_F(KeyboardTest, ViewLogAnswersAgainAfterAnErrorBoxClosedByKey) {
+    set("GENERAL", "DEFAULT_TARGET", "CAS CL5000J");
+    openActive();
+    std::vector<std::string> shown;
+    runDialog = [&](QDialog& dialog) {
+        shown.push_back(dialog.windowTitle().toStdString());
+        if (shown.size() > 3)
+            return int(QDialog::Rejected);
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, 2000));
+            QWidget* focus = dialog.focusWidget();
+            QTest::keyClick(focus ? focus : &dialog, Qt::Key_Return);
+        });
+        return dialog.exec();
+    };
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        click("lblISchida3");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown.size(), size_t(attempt));
+    }
+    EXPECT_EQ(shown, std::vector<std::string>(3, "Error"));
+}
+
+} // namespace pondus::test
