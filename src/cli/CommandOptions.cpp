@@ -84,7 +84,8 @@ std::optional<CommandOptions> parseOptions(const std::vector<std::string>& args,
             }
         }
     }
-    if (options.json && !options.dryRun) {
+    // send prints JSON only for a preview; check always can.
+    if (options.json && !options.dryRun && allowed.count("--dry-run")) {
         problem = "--json goes with --dry-run";
         return std::nullopt;
     }

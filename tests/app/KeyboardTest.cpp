@@ -76,6 +76,7 @@ TEST_F(KeyboardTest, SendByKeyboardAloneFromStartUp) {
     set("GENERAL", "DEFAULT_SOURCE", "TILLV10");
     set("GENERAL", "DEFAULT_TARGET", "CAS CL5200J");
     set("CAS CL5200J", "TARGET_FILE", "Out.txt");
+    set("CAS CL5200J", "TARGET_FILE_2", "List.txt");
     struct Case {
         int key;
         Qt::KeyboardModifiers modifiers;

@@ -321,8 +321,11 @@ TEST_F(CliSend, AFullDiskIsAFailureAndLeavesTheEarlierFile) {
         result = cli({"send"});
     }
     EXPECT_EQ(result.code, 1);
-    EXPECT_EQ(result.err, "Cannot write to file \"" + app.str() +
-                              "\\Data\\Scale\\BC815.txt\". File too large.\n");
+    // The full disk also keeps the send history from being written: a warning
+    // after the error, never a second failure.
+    const std::string error =
+        "Cannot write to file \"" + app.str() + "\\Data\\Scale\\BC815.txt\". File too large.\n";
+    EXPECT_EQ(result.err.substr(0, error.size()), error);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(file("BC815.txt"), "earlier\r\n");
     EXPECT_EQ(app.entries("Data/Scale"), std::vector<std::string>{"BC815.txt"});

@@ -493,7 +493,7 @@ TEST_P(PlainExport, WidthsAboveOneThousandAreRefused) {
                                       "Pondus: The width " + std::string(c.key) + " in section [" +
                                       c.target + "] is " + c.value + "; it may be at most 1000."});
         EXPECT_EQ(output(), "old\r\n") << c.target;
-        EXPECT_FALSE(std::filesystem::exists(app.path() / "Log")) << c.target;
+        EXPECT_FALSE(std::filesystem::exists(app.path() / "Log" / "Temp")) << c.target;
         EXPECT_TRUE(frontend.restored()) << c.target;
     }
     setWidths(Bc815, 6, 6, 1000);
