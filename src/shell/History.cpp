@@ -121,11 +121,16 @@ private:
     sqlite3_stmt* m_statement = nullptr;
 };
 
-// Each field as four bytes of length, low byte first, then its bytes.
+// Each field without its trailing blanks (the preview compares without them),
+// as its length in 7-bit groups, low group first, then its bytes.
 void appendField(std::string& packed, std::string_view field) {
-    uint32_t size = uint32_t(field.size());
-    for (int i = 0; i < 4; ++i)
-        packed += char((size >> (8 * i)) & 0xff);
+    field = field.substr(0, field.find_last_not_of(" \t") + 1);
+    size_t size = field.size();
+    do {
+        unsigned char group = size & 0x7f;
+        size >>= 7;
+        packed += char(size ? group | 0x80 : group);
+    } while (size);
     packed += field;
 }
 
@@ -142,12 +147,15 @@ std::string packRecords(const std::vector<SentRecord>& records) {
 std::vector<SentRecord> unpackRecords(std::string_view packed) {
     size_t position = 0;
     auto nextField = [&]() {
-        if (packed.size() - position < 4)
-            throw DatabaseError{SQLITE_CORRUPT, "the kept records are cut short"};
-        uint32_t size = 0;
-        for (int i = 0; i < 4; ++i)
-            size |= uint32_t(static_cast<unsigned char>(packed[position + size_t(i)])) << (8 * i);
-        position += 4;
+        size_t size = 0;
+        for (int shift = 0;; shift += 7) {
+            if (position >= packed.size() || shift > 28)
+                throw DatabaseError{SQLITE_CORRUPT, "the kept records are cut short"};
+            auto group = static_cast<unsigned char>(packed[position++]);
+            size |= size_t(group & 0x7f) << shift;
+            if (!(group & 0x80))
+                break;
+        }
         if (packed.size() - position < size)
             throw DatabaseError{SQLITE_CORRUPT, "the kept records are cut short"};
         std::string field(packed.substr(position, size));

@@ -1,0 +1,125 @@
+// What the send history adds to a send of 100,000 weighed items (SQLite;
+// "firebird" as first argument for the embedded Firebird engine): the same
+// Astra XT send runs without its history entry and with it, in turns, and the
+// medians are compared. The entry holds the hashes of the two files written
+// and the 100,000 records kept for the next dry run.
+
+#include "base/Frontend.h"
+#include "settings/IniFile.h"
+#include "shell/SendWorkflow.h"
+#include "support/StoreDatabase.h"
+#include "support/TempFolder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using pondus::test::Engine;
+
+namespace {
+
+constexpr int itemCount = 100000;
+constexpr int turns = 5;
+constexpr const char* target = "ISHIDA ASTRA XT (DIRECT SEND)";
+
+// Items L100000 to L199999 with one price row at level P1 and one weight row each.
+std::string populationScript() {
+    std::string script = "CREATE TABLE Bench_Digit (D INTEGER);\n";
+    for (int d = 0; d < 10; ++d)
+        script += "INSERT INTO Bench_Digit VALUES (" + std::to_string(d) + ");\n";
+    return script +
+           "INSERT INTO Mas_Stock SELECT 'L' || CAST(n AS VARCHAR(10)), CAST(n AS VARCHAR(10)),\n"
+           " '2' || CAST(n AS VARCHAR(10)), 'ITEM ' || CAST(n AS VARCHAR(10)), NULL, 'PW', 'KG',\n"
+           " 1.5, '2026-03-01 10:00:00'\n"
+           " FROM (SELECT 100000 + a.D * 10000 + b.D * 1000 + c.D * 100 + d.D * 10 + e.D AS n\n"
+           " FROM Bench_Digit a, Bench_Digit b, Bench_Digit c, Bench_Digit d, Bench_Digit e) t;\n"
+           "INSERT INTO Mas_Stock_Price SELECT M_PluCode, 12.5, M_PluLinkID, 'P1', NULL, NULL,\n"
+           " 'F', NULL, NULL, 'F', 0, 1, 1 FROM Mas_Stock;\n"
+           "INSERT INTO Mas_Stock_Weight SELECT M_PluLinkID, '10071' FROM Mas_Stock;\n";
+}
+
+// A window that shows nothing, so that only the send and its history are timed.
+class QuietFrontend : public pondus::Frontend {
+public:
+    void showProgress() override {}
+    void setProgress(int) override {}
+    void closeProgress() override {}
+    void repaint() override {}
+    void clearLogs() override {}
+    void appendLog1(std::string_view) override {}
+    void appendLog2(std::string_view) override {}
+    void setSendEnabled(bool) override {}
+    void setCancelEnabled(bool) override {}
+    void showErrorMessage(std::string_view text) override { fail(text); }
+    void showErrorReport(std::string_view text) override { fail(text); }
+    void showMessage(std::string_view) override {}
+    void showWarning(std::string_view text) override { fail(text); }
+
+private:
+    static void fail(std::string_view text) {
+        std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
+        std::exit(1);
+    }
+};
+
+class NoStart : public pondus::ProgramStarter {
+public:
+    void start(const std::string&, const std::vector<std::string>&) override {}
+    bool launches() const override { return false; }
+};
+
+double seconds(const std::function<void()>& action) {
+    auto start = std::chrono::steady_clock::now();
+    action();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Engine engine =
+        argc > 1 && std::strcmp(argv[1], "firebird") == 0 ? Engine::Firebird : Engine::Sqlite;
+    pondus::test::TempFolder app;
+    fs::current_path(app.path());
+    pondus::test::StoreDatabase db(engine, app.path());
+    db.exec(populationScript());
+    pondus::IniFile settings(app.path() / "ScaleB.ini");
+    settings.writeString("GENERAL", "DEFAULT_PRICE", "P1");
+    settings.writeString(target, "SOURCE_PLUL", "6");
+    settings.writeString(target, "SOURCE_PRICEL", "6");
+    settings.writeString(target, "SOURCE_DESCL", "24");
+
+    pondus::SendRequest request;
+    request.targetLabel = request.target = target;
+    request.source = "TILLV10";
+    request.targetFile = "Log\\Temp\\SendPlu.txt";
+    request.clock = pondus::DateTime{2026, 3, 10, 12, 0, 0};
+    pondus::Session session{app.str(), settings, ""};
+    QuietFrontend frontend;
+    NoStart starter;
+
+    std::vector<double> plain, recorded;
+    for (int turn = 0; turn < turns; ++turn) {
+        plain.push_back(seconds(
+            [&] { pondus::runSendWithoutHistory(request, session, frontend, starter, {}); }));
+        recorded.push_back(seconds([&] { pondus::runSend(request, session, frontend, starter); }));
+    }
+    double without = median(plain), with = median(recorded);
+    std::printf("%s, %d items, median of %d sends: without history %.3f s, with history %.3f s, "
+                "history adds %.3f s (%.1f%%)\n",
+                pondus::test::engineName(engine).c_str(), itemCount, turns, without, with,
+                with - without, (with - without) / without * 100);
+    fs::current_path(app.path().parent_path());
+    return 0;
+}

@@ -1,0 +1,162 @@
+#include "shell/History.h"
+
+#include "base/Error.h"
+#include "base/Sha256.h"
+#include "exports/TextConversion.h"
+#include "settings/IniFile.h"
+#include "shell/SendWorkflow.h"
+#include "support/RecordingFrontend.h"
+#include "support/TempFolder.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace pondus;
+using namespace pondus::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+SentRecord item(std::string plu, std::string description, std::string price,
+                std::string salesMode = "0") {
+    return {plu, "21" + plu, description, price, salesMode, "0", "0"};
+}
+
+HistoryEntry entryFor(const std::string& target, const std::string& outcome,
+                      const std::string& started) {
+    HistoryEntry entry;
+    entry.started = started;
+    entry.finished = started;
+    entry.source = "TILLV10";
+    entry.target = target;
+    entry.outcome = outcome;
+    return entry;
+}
+
+} // namespace
+
+TEST(Sha256, KnownDigests) {
+    struct Case {
+        std::string bytes;
+        const char* digest;
+    } cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        // 56 bytes: the length no longer fits the first block's padding.
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1000000, 'a'),
+         "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sha256Hex(c.bytes), c.digest) << c.bytes.size();
+        // Fed in uneven pieces, as a file is read in chunks.
+        Sha256 pieces;
+        for (size_t at = 0; at < c.bytes.size(); at += 37)
+            pieces.update(std::string_view(c.bytes).substr(at, 37));
+        EXPECT_EQ(pieces.hexDigest(), c.digest) << c.bytes.size();
+    }
+}
+
+TEST(SendPreview, ComparesByPluCodeFieldByField) {
+    std::vector<SentRecord> baseline = {item("1001", "BEEF      ", "3290"),
+                                        item("1002", "LAMB      ", "0000"),
+                                        item("1003", "PORK      ", "1250", "1")};
+    std::vector<SentRecord> now = {
+        item("1004", "VEAL   ", "4100"), item("1001", "BEEF MINCE", "2990"),
+        item("1003", "PORK", "1250", "0"), item("1004", "VEAL AGAIN", "9999")};
+    SendPreview preview = compareWithBaseline(baseline, now);
+
+    ASSERT_EQ(preview.added.size(), 1u); // a PLU code carried twice counts once, as first seen
+    EXPECT_EQ(preview.added[0], now[0]);
+    EXPECT_EQ(preview.removed, std::vector<SentRecord>{baseline[1]});
+    std::vector<std::vector<std::string>> changes;
+    for (const FieldChange& change : preview.changed)
+        changes.push_back({change.plu, change.field, change.oldValue, change.newValue});
+    // Padding alone is no change.
+    EXPECT_EQ(changes, (std::vector<std::vector<std::string>>{
+                           {"1001", "price", "3290", "2990"},
+                           {"1001", "description", "BEEF", "BEEF MINCE"},
+                           {"1003", "sales_mode", "1", "0"},
+                       }));
+}
+
+TEST(History, KeepsTheRecordsOfTheLastCompletedSendOfEachModel) {
+    TempFolder app;
+    std::vector<SentRecord> sent = {item("1001", "B\xC9UF", "3290"), item("1002", "", "0000")};
+    sent[1].itemCode = std::string("a\0b", 3);
+    HistoryEntry first = entryFor("CAS CL5000J", "completed", "2026-03-16T08:30:00");
+    ASSERT_FALSE(writeHistoryEntry(app.str(), first, &sent));
+
+    // Neither a failed send nor a conversion to the same model replaces them.
+    std::vector<SentRecord> partial = {item("1001", "BEEF", "0001")};
+    ASSERT_FALSE(writeHistoryEntry(
+        app.str(), entryFor("CAS CL5000J", "error", "2026-03-16T09:00:00"), &partial));
+    ASSERT_FALSE(writeHistoryEntry(
+        app.str(), entryFor("CAS CL5000J", "completed", "2026-03-16T09:30:00"), nullptr));
+    ASSERT_FALSE(writeHistoryEntry(
+        app.str(), entryFor("BIZERBA BC-815", "completed", "2026-03-16T10:00:00"), &partial));
+
+    std::optional<LastSend> last = lastCompletedSend(app.str(), "CAS CL5000J");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->started, "2026-03-16T08:30:00");
+    EXPECT_EQ(last->records, sent);
+    EXPECT_FALSE(lastCompletedSend(app.str(), "CAS CL5500J"));
+    EXPECT_EQ(readHistory(app.str(), std::nullopt, std::nullopt).size(), 4u);
+    EXPECT_EQ(readHistory(app.str(), "CAS CL5000J", 2)[1].outcome, "error");
+}
+
+TEST(History, AHistoryThatCannotBeWrittenIsAWarning) {
+    TempFolder app;
+    app.write("Log", "a file where the folder should be");
+    std::optional<std::string> warning =
+        writeHistoryEntry(app.str(), entryFor("X", "completed", "2026-03-16T08:30:00"), nullptr);
+    ASSERT_TRUE(warning);
+    EXPECT_NE(warning->find("could not be written"), std::string::npos) << *warning;
+    EXPECT_EQ(app.read("Log"), "a file where the folder should be");
+}
+
+TEST(History, ReadingADamagedHistoryFailsWithItsName) {
+    TempFolder app;
+    app.write("Log/History.db", std::string(4096, 'x'));
+    try {
+        readHistory(app.str(), std::nullopt, std::nullopt);
+        FAIL() << "a damaged history was read";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what())
+                      .find("The send history " + historyFileName(app.str()) + " cannot be read: "),
+                  0u)
+            << error.what();
+    }
+}
+
+TEST(History, ConversionsAreRecorded) {
+    TempFolder app;
+    app.write("Scale.ini", "[BRAVUS]\r\nSOURCE_STROW=01\r\nSOURCE_ENDROW=09\r\n"
+                           "SOURCE_DIGITROW=2\r\nSOURCE_PLUS=3\r\nSOURCE_PLUL=5\r\n"
+                           "SOURCE_PRICES=8\r\nSOURCE_PRICEL=4\r\nSOURCE_DESCS=3\r\n"
+                           "SOURCE_DESCL=10\r\n");
+    app.write("Bravus.txt", "01123450199\r\n09APPLE RED\r\n01123460299\r\n09PEAR\r\n");
+    IniFile settings(app.path() / "Scale.ini");
+    Session session{app.str(), settings, ""};
+    RecordingFrontend frontend;
+    std::string out = (app.path() / "Out.txt").string();
+    ASSERT_TRUE(
+        runConversion({"BRAVUS", "ISHIDA BC-3000", (app.path() / "Bravus.txt").string(), out},
+                      session, frontend));
+    EXPECT_FALSE(
+        runConversion({"BRAVUS", "ISHIDA BC-3000", "Missing.txt", out}, session, frontend));
+
+    std::vector<HistoryEntry> entries = readHistory(app.str(), std::nullopt, std::nullopt);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].outcome, "error");
+    EXPECT_EQ(entries[0].message, frontend.boxes.back().substr(std::string("Pondus: ").size()));
+    const HistoryEntry& done = entries[1];
+    EXPECT_EQ(done.outcome, "completed");
+    EXPECT_EQ(done.source, "BRAVUS");
+    EXPECT_EQ(done.records, 2);
+    ASSERT_EQ(done.files.size(), 1u);
+    EXPECT_EQ(done.files[0].name, out);
+    EXPECT_EQ(done.files[0].sha256, sha256Hex(app.read("Out.txt")));
+    EXPECT_FALSE(lastCompletedSend(app.str(), "ISHIDA BC-3000"));
+}
