@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 
 #include <cctype>
+#include <optional>
 #include <ostream>
 
 namespace pondus::cli {
@@ -124,15 +125,26 @@ int runTerminalCommand(Context& context, const std::vector<std::string>& args,
     if (!lock)
         return Failure;
 
-    TerminalFrontend frontend(context.out, context.err, context.errIsTerminal);
+    std::optional<TerminalFrontend> frontend;
+    try {
+        frontend.emplace(context.out, context.err, context.errIsTerminal, options->log);
+    } catch (const std::exception& error) {
+        TerminalFrontend plain(context.out, context.err, context.errIsTerminal, false);
+        reportError(plain, error.what());
+        return Failure;
+    }
     bool completed = false;
     try {
-        completed = action(*options, frontend);
+        completed = action(*options, *frontend);
     } catch (const std::exception& error) {
-        reportError(frontend, error.what());
+        reportError(*frontend, error.what());
     }
-    if (options->log)
-        frontend.printLogs(context.out);
+    try {
+        frontend->printLogs(context.out);
+    } catch (const std::exception& error) {
+        reportError(*frontend, error.what());
+        completed = false;
+    }
     return completed ? Success : Failure;
 }
 
