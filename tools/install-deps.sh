@@ -2,13 +2,15 @@
 # Installs the Debian packages Pondus needs, only those that are missing.
 #   tools/install-deps.sh build   what building and running the programs needs
 #   tools/install-deps.sh test    that, plus what the tests need
+#   tools/install-deps.sh bench   that, plus what bench/compare-sends.sh runs
 set -eu
 
 packages="g++ make cmake pkg-config libsqlite3-dev libfbclient2 firebird3.0-server-core firebird-dev qt6-base-dev nlohmann-json3-dev"
 case "${1:-build}" in
     build) ;;
     test) packages="$packages libgtest-dev clang libclang-rt-14-dev" ;;
-    *) echo "usage: $0 build|test" >&2; exit 2 ;;
+    bench) packages="$packages sqlite3 time" ;;
+    *) echo "usage: $0 build|test|bench" >&2; exit 2 ;;
 esac
 
 missing=""

@@ -5,6 +5,8 @@
 #include "cli/TerminalFrontend.h"
 #include "platform/Platform.h"
 
+#include <cctype>
+#include <optional>
 #include <ostream>
 
 namespace pondus::cli {
@@ -104,15 +106,26 @@ int runTerminalCommand(Context& context, const std::vector<std::string>& args,
     if (!lock)
         return Failure;
 
-    TerminalFrontend frontend(context.out, context.err, context.errIsTerminal, options->log);
+    std::optional<TerminalFrontend> frontend;
+    try {
+        frontend.emplace(context.out, context.err, context.errIsTerminal, options->log);
+    } catch (const std::exception& error) {
+        TerminalFrontend plain(context.out, context.err, context.errIsTerminal, false);
+        reportError(plain, error.what());
+        return Failure;
+    }
     bool completed = false;
     try {
-        completed = action(*options, frontend);
+        completed = action(*options, *frontend);
     } catch (const std::exception& error) {
-        reportError(frontend, error.what());
+        reportError(*frontend, error.what());
     }
-    if (options->log)
-        frontend.printLogs(context.out);
+    try {
+        frontend->printLogs(context.out);
+    } catch (const std::exception& error) {
+        reportError(*frontend, error.what());
+        completed = false;
+    }
     return completed ? Success : Failure;
 }
 

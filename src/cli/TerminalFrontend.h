@@ -3,19 +3,24 @@
 #include "base/Frontend.h"
 
 #include <iosfwd>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace pondus::cli {
 
 // The window's services on a terminal: boxes become lines ("Data Export
 // Completed" on standard output, error boxes on standard error), the log panes
-// are kept only for --log, and the gauge is a bar on standard error when that is a
-// terminal.
+// are kept only for --log, and the gauge is a bar on standard error when that
+// is a terminal.
+//
+// With --log, the panes are printed after the action, Memo1's lines, then
+// Memo2's, below what the action itself printed. The lines go to a spool file
+// in the system's temporary folder as they come, so that a send of many
+// records keeps no more of them in memory than a file buffer.
 class TerminalFrontend : public Frontend {
 public:
-    // keepsLogs: --log is given; without it the log panes cost nothing.
     TerminalFrontend(std::ostream& out, std::ostream& err, bool errIsTerminal, bool keepsLogs);
+    ~TerminalFrontend() override;
 
     void showProgress() override;
     void setProgress(int percent) override;
@@ -43,11 +48,11 @@ private:
     std::ostream& m_out;
     std::ostream& m_err;
     bool m_errIsTerminal;
-    bool m_keepsLogs;
     bool m_barShown = false;
     int m_percent = -1;
-    std::vector<std::string> m_memo1;
-    std::vector<std::string> m_memo2;
+    class Spool;
+    std::unique_ptr<Spool> m_memo1;
+    std::unique_ptr<Spool> m_memo2;
 };
 
 } // namespace pondus::cli

@@ -20,8 +20,18 @@ public:
     virtual ~Statement() = default;
     virtual const std::vector<Column>& columns() const = 0;
     virtual size_t parameterCount() const = 0;
-    // Runs the statement and appends every row it gives to cells, column by column.
-    virtual void run(const std::vector<Parameter>& parameters, std::vector<Value>& cells) = 0;
+    // Starts the statement; its rows are then read one by one with fetch.
+    // Starting it again abandons the rows not read yet.
+    virtual void execute(const std::vector<Parameter>& parameters) = 0;
+    // Appends the next row's cells, column by column; false after the last row.
+    virtual bool fetch(std::vector<Value>& cells) = 0;
+
+    // Runs the statement and appends every row it gives to cells.
+    void run(const std::vector<Parameter>& parameters, std::vector<Value>& cells) {
+        execute(parameters);
+        while (fetch(cells)) {
+        }
+    }
 };
 
 class Connection {

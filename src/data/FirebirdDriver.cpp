@@ -145,20 +145,29 @@ public:
     const std::vector<Column>& columns() const override { return m_columns; }
     size_t parameterCount() const override { return size_t(m_input.get()->sqld); }
 
-    void run(const std::vector<Parameter>& parameters, std::vector<Value>& cells) override {
+    void execute(const std::vector<Parameter>& parameters) override {
         bindInput(parameters);
         ISC_STATUS_ARRAY status;
         closeCursor();
         if (isc_dsql_execute(status, m_transaction, &m_statement, 1, m_input.get()))
             fail(status);
         m_cursorOpen = true;
-        ISC_STATUS fetched;
-        while ((fetched = isc_dsql_fetch(status, &m_statement, 1, m_output.get())) == 0)
+    }
+
+    bool fetch(std::vector<Value>& cells) override {
+        if (!m_cursorOpen)
+            return false;
+        ISC_STATUS_ARRAY status;
+        ISC_STATUS fetched = isc_dsql_fetch(status, &m_statement, 1, m_output.get());
+        if (fetched == 0) {
             for (short i = 0; i < m_output.get()->sqld; ++i)
                 cells.push_back(cell(m_output.get()->sqlvar[i]));
+            return true;
+        }
+        closeCursor();
         if (fetched != 100)
             fail(status);
-        closeCursor();
+        return false;
     }
 
 private:

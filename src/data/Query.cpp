@@ -65,16 +65,67 @@ std::shared_ptr<Table> emptyTable(const Statement& statement) {
 } // namespace
 
 void openQuery(RecordSet& set, Connection& connection, const std::string& sql,
-               const std::vector<FieldDeclaration>& fields) {
+               const std::vector<FieldDeclaration>& fields, size_t rowsPerWindow) {
     RecordSet::Impl& impl = set.impl();
     PositionalSql positional = toPositionalParameters(sql);
     std::unique_ptr<Statement> statement = connection.prepare(positional.sql);
     impl.fields = bindFields(statement->columns(), fields, impl.name);
-    auto table = emptyTable(*statement);
-    statement->run(std::vector<Parameter>(statement->parameterCount()), table->cells);
-    std::vector<uint32_t> rows = allRows(*table);
     impl.orderedBy = orderingColumn(sql);
-    impl.show(std::move(table), std::move(rows));
+    impl.stream = std::make_unique<RowStream>(connection, positional.sql, std::move(statement),
+                                              rowsPerWindow);
+    impl.open = true;
+    try {
+        impl.applyFilter();
+    } catch (...) {
+        impl.close();
+        throw;
+    }
+}
+
+RowStream::RowStream(Connection& connection, std::string sql, std::unique_ptr<Statement> statement,
+                     size_t rowsPerWindow)
+    : m_connection(connection), m_sql(std::move(sql)), m_statement(std::move(statement)),
+      m_rowsPerWindow(rowsPerWindow < 1 ? 1 : rowsPerWindow) {}
+
+RowStream::~RowStream() = default;
+
+void RowStream::restart() {
+    m_ended = false;
+    m_statement->execute(std::vector<Parameter>(m_statement->parameterCount()));
+}
+
+std::shared_ptr<const Table> RowStream::nextRows() {
+    auto table = emptyTable(*m_statement);
+    table->cells.reserve(m_rowsPerWindow * table->columns.size());
+    while (!m_ended && table->rowCount() < m_rowsPerWindow)
+        m_ended = !m_statement->fetch(table->cells);
+    return table;
+}
+
+size_t RowStream::count() {
+    if (!m_count) {
+        try {
+            m_count = m_connection.prepare("SELECT COUNT(*) FROM (" + m_sql + ") counted");
+        } catch (const Error&) {
+            // A statement the engine does not take as a derived table: count its rows.
+            size_t rows = 0;
+            eachRow([&rows](const Table&, uint32_t) { ++rows; });
+            return rows;
+        }
+    }
+    std::vector<Value> cells;
+    m_count->run(std::vector<Parameter>(m_count->parameterCount()), cells);
+    return cells.empty() ? 0 : size_t(valueAsInteger(cells.front()));
+}
+
+void RowStream::eachRow(const std::function<void(const Table&, uint32_t)>& visit) {
+    std::unique_ptr<Statement> statement = m_connection.prepare(m_sql);
+    auto table = emptyTable(*statement);
+    statement->execute(std::vector<Parameter>(statement->parameterCount()));
+    while (statement->fetch(table->cells)) {
+        visit(*table, 0);
+        table->cells.clear();
+    }
 }
 
 void openDetailQuery(RecordSet& set, Connection& connection, const std::string& sql,

@@ -4,6 +4,7 @@
 #include "data/RecordSet.h"
 #include "data/RecordSetImpl.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,11 +25,44 @@ struct FieldDeclaration {
 
 // How many master records a detail set fetches its rows for at once.
 inline constexpr size_t DefaultKeysPerFetch = 1000;
+// How many rows a set that is not a detail set holds at a time; as many as a
+// detail batch covers, so that batches and windows line up.
+inline constexpr size_t RowsPerWindow = DefaultKeysPerFetch;
 
-// Runs the statement and opens the set on its rows, at its first record.
-// Fails with the engine's message, or naming a declared field the rows lack.
+// The rows of a set's statement, read a window at a time, and their number.
+class RowStream {
+public:
+    RowStream(Connection& connection, std::string sql, std::unique_ptr<Statement> statement,
+              size_t rowsPerWindow);
+    ~RowStream();
+
+    // Starts the statement again from its first row.
+    void restart();
+    // The next rows, up to rowsPerWindow; none once the statement is done.
+    std::shared_ptr<const Table> nextRows();
+    // Whether the statement has given its last row.
+    bool ended() const { return m_ended; }
+    // The number of rows the statement gives, counted by the database
+    // (SELECT COUNT(*) over the statement) without reading them.
+    size_t count();
+    // Runs the statement once more on the side, handing each row to visit
+    // (row 0 of the table it gets) without keeping any.
+    void eachRow(const std::function<void(const Table&, uint32_t)>& visit);
+
+private:
+    Connection& m_connection;
+    std::string m_sql;
+    std::unique_ptr<Statement> m_statement;
+    std::unique_ptr<Statement> m_count;
+    size_t m_rowsPerWindow;
+    bool m_ended = true;
+};
+
+// Runs the statement and opens the set at its first record, holding a window
+// of its rows. Fails with the engine's message, or naming a declared field the
+// rows lack.
 void openQuery(RecordSet& set, Connection& connection, const std::string& sql,
-               const std::vector<FieldDeclaration>& fields);
+               const std::vector<FieldDeclaration>& fields, size_t rowsPerWindow = RowsPerWindow);
 
 // Opens a detail set whose parameters take the fields of the same names in
 // the master's current record. It holds that record's rows after every move

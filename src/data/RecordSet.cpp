@@ -5,6 +5,7 @@
 #include "data/Query.h"
 #include "data/RecordSetImpl.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace pondus {
@@ -17,6 +18,13 @@ const Value nullValue;
 
 std::string nullFieldMessage(const std::string& field, const char* kind) {
     return "Field '" + field + "' is NULL and cannot be read as " + kind;
+}
+
+std::vector<uint32_t> allRows(const data::Table& table) {
+    std::vector<uint32_t> rows(table.rowCount());
+    for (uint32_t i = 0; i < rows.size(); ++i)
+        rows[i] = i;
+    return rows;
 }
 
 void applyFilterOrSwitchOff(RecordSet::Impl& set) {
@@ -74,6 +82,109 @@ void RecordSet::Impl::moveTo(size_t newPosition) {
             detail->link->follow();
 }
 
+void RecordSet::Impl::moveNext() {
+    if (position + 1 < visible.size())
+        moveTo(position + 1);
+    else if (stream && loadNextWindow())
+        moveTo(0);
+    else
+        atEnd = true;
+}
+
+bool RecordSet::Impl::holdsAll() const {
+    return !stream || (firstWindow && stream->ended());
+}
+
+int RecordSet::Impl::countVisible() {
+    if (holdsAll())
+        return int(visible.size());
+    if (!filtered)
+        return int(stream->count());
+    CompiledFilter filter = compileFilter();
+    size_t count = 0;
+    stream->eachRow([&](const data::Table& rows, uint32_t row) {
+        if (rowsPassing(rows, {row}, &filter).size() == 1)
+            ++count;
+    });
+    return int(count);
+}
+
+bool RecordSet::Impl::locate(size_t field, const data::Operand& operand) {
+    const FieldBinding& binding = fields[field];
+    auto matchInWindow = [&]() -> std::optional<size_t> {
+        for (size_t i = 0; i < visible.size(); ++i) {
+            uint32_t row = visible[i];
+            Value stored =
+                binding.lookup ? binding.lookup(*this, row) : table->at(row, binding.column);
+            if (data::satisfies(stored, data::Comparison::Equal, operand))
+                return i;
+        }
+        return std::nullopt;
+    };
+    if (holdsAll()) {
+        std::optional<size_t> found = matchInWindow();
+        if (found)
+            moveTo(*found);
+        return found.has_value();
+    }
+    size_t original = windowOffset + position;
+    bool originalAtEnd = atEnd;
+    loadFirstWindow();
+    do {
+        if (std::optional<size_t> found = matchInWindow()) {
+            moveTo(*found);
+            return true;
+        }
+    } while (loadNextWindow());
+    seek(original);
+    atEnd = originalAtEnd;
+    return false;
+}
+
+void RecordSet::Impl::seek(size_t visibleIndex) {
+    loadFirstWindow();
+    while (visibleIndex >= windowOffset + visible.size() && loadNextWindow()) {
+    }
+    moveTo(visible.empty() ? 0 : std::min(visibleIndex - windowOffset, visible.size() - 1));
+}
+
+void RecordSet::Impl::loadFirstWindow() {
+    stream->restart();
+    std::optional<CompiledFilter> filter;
+    if (filtered)
+        filter = compileFilter();
+    firstWindow = true;
+    windowOffset = 0;
+    position = 0;
+    do {
+        table = stream->nextRows();
+        scope = allRows(*table);
+        visible = rowsPassing(*table, scope, filter ? &*filter : nullptr);
+    } while (visible.empty() && table->rowCount() > 0);
+}
+
+bool RecordSet::Impl::loadNextWindow() {
+    std::optional<CompiledFilter> filter;
+    if (filtered)
+        filter = compileFilter();
+    while (true) {
+        std::shared_ptr<const data::Table> rows = stream->nextRows();
+        if (rows->rowCount() == 0)
+            return false;
+        std::vector<uint32_t> candidates = allRows(*rows);
+        std::vector<uint32_t> passing = rowsPassing(*rows, candidates, filter ? &*filter : nullptr);
+        if (passing.empty())
+            continue;
+        windowOffset += visible.size();
+        table = std::move(rows);
+        scope = std::move(candidates);
+        visible = std::move(passing);
+        firstWindow = false;
+        position = 0;
+        return true;
+    }
+}
+
 RecordSet::Impl::CompiledFilter RecordSet::Impl::compileFilter() const {
     auto parts = data::parseFilterText(filterText);
     std::string context = "Cannot apply the filter \"" + filterText + "\" to " + name + ": ";
@@ -93,19 +204,30 @@ RecordSet::Impl::CompiledFilter RecordSet::Impl::compileFilter() const {
     }
 }
 
+std::vector<uint32_t> RecordSet::Impl::rowsPassing(const data::Table& rows,
+                                                   const std::vector<uint32_t>& candidates,
+                                                   const CompiledFilter* filter) const {
+    if (!filter)
+        return candidates;
+    std::vector<uint32_t> passing;
+    const FieldBinding& binding = fields[filter->field];
+    for (uint32_t row : candidates) {
+        const Value& stored = binding.lookup ? (m_lookedUp = binding.lookup(*this, row))
+                                             : rows.at(row, binding.column);
+        if (data::satisfies(stored, filter->comparison, filter->operand))
+            passing.push_back(row);
+    }
+    return passing;
+}
+
 void RecordSet::Impl::applyFilter() {
-    if (!filtered) {
+    if (stream) {
+        loadFirstWindow();
+    } else if (!filtered) {
         visible = scope;
     } else {
         CompiledFilter filter = compileFilter();
-        visible.clear();
-        const FieldBinding& binding = fields[filter.field];
-        for (uint32_t row : scope) {
-            const Value& stored = binding.lookup ? (m_lookedUp = binding.lookup(*this, row))
-                                                 : table->at(row, binding.column);
-            if (data::satisfies(stored, filter.comparison, filter.operand))
-                visible.push_back(row);
-        }
+        visible = rowsPassing(*table, scope, &filter);
     }
     moveTo(0);
 }
@@ -122,6 +244,7 @@ void RecordSet::Impl::close() {
         detail->close();
     open = false;
     link.reset();
+    stream.reset();
     table.reset();
     scope.clear();
     visible.clear();
@@ -141,15 +264,14 @@ bool RecordSet::isOpen() const {
 
 void RecordSet::first() {
     m_impl->requireOpen();
+    if (!m_impl->firstWindow)
+        m_impl->loadFirstWindow();
     m_impl->moveTo(0);
 }
 
 void RecordSet::next() {
     m_impl->requireOpen();
-    if (m_impl->position + 1 < m_impl->visible.size())
-        m_impl->moveTo(m_impl->position + 1);
-    else
-        m_impl->atEnd = true;
+    m_impl->moveNext();
 }
 
 bool RecordSet::eof() const {
@@ -164,7 +286,7 @@ bool RecordSet::isEmpty() const {
 
 int RecordSet::recordCount() const {
     m_impl->requireOpen();
-    return int(m_impl->visible.size());
+    return m_impl->countVisible();
 }
 
 bool RecordSet::isNull(std::string_view field) const {
@@ -235,18 +357,7 @@ bool RecordSet::filtered() const {
 bool RecordSet::locate(std::string_view field, std::string_view value) {
     m_impl->requireOpen();
     size_t index = m_impl->fieldIndex(field);
-    data::Operand operand = data::makeOperand(m_impl->fields[index].type, value);
-    const FieldBinding& binding = m_impl->fields[index];
-    for (size_t i = 0; i < m_impl->visible.size(); ++i) {
-        uint32_t row = m_impl->visible[i];
-        Value stored =
-            binding.lookup ? binding.lookup(*m_impl, row) : m_impl->table->at(row, binding.column);
-        if (data::satisfies(stored, data::Comparison::Equal, operand)) {
-            m_impl->moveTo(i);
-            return true;
-        }
-    }
-    return false;
+    return m_impl->locate(index, data::makeOperand(m_impl->fields[index].type, value));
 }
 
 } // namespace pondus

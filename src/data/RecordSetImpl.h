@@ -15,7 +15,8 @@ namespace pondus {
 
 namespace data {
 class DetailLink;
-}
+class RowStream;
+} // namespace data
 
 // A value looked up elsewhere for a row of the set.
 using FieldLookup = std::function<data::Value(const RecordSet::Impl& set, uint32_t row)>;
@@ -30,6 +31,11 @@ struct FieldBinding {
 
 // The state behind a RecordSet: its rows, the filtered view of them, the
 // position, and the detail sets that follow it.
+//
+// A set opened on a statement of its own (not a detail set) holds a window of
+// its rows, not all of them: the rows are read from the statement a window at
+// a time as the position moves on, and first() starts the statement again
+// when the first rows are no longer held. Positions are within the window.
 class RecordSet::Impl {
 public:
     explicit Impl(std::string name);
@@ -47,7 +53,10 @@ public:
     bool filtered = false;
     std::string orderedBy; // the column the statement ends ordering by, if any
     std::vector<Impl*> details;
-    std::unique_ptr<data::DetailLink> link; // set on a detail set
+    std::unique_ptr<data::DetailLink> link;  // set on a detail set
+    std::unique_ptr<data::RowStream> stream; // set on a set read a window at a time
+    bool firstWindow = true;                 // the window holds the first visible rows
+    size_t windowOffset = 0;                 // visible rows before the window
 
     void requireOpen() const;
     size_t fieldIndex(std::string_view field) const;
@@ -57,7 +66,21 @@ public:
     // Opens the set on these rows: filter applied, first record, details following.
     void show(std::shared_ptr<const data::Table> rows, std::vector<uint32_t> rowsInScope);
     void moveTo(size_t newPosition);
+    // Moves to the next record, reading the next window when this one is done.
+    void moveNext();
+    // Whether every visible row is held in the window.
+    bool holdsAll() const;
+    int countVisible();
+    // Moves to the first record whose field satisfies the operand; false
+    // (the position unchanged) when none does.
+    bool locate(size_t field, const data::Operand& operand);
     void applyFilter();
+    // Starts the stream again and holds its first rows that the filter keeps.
+    void loadFirstWindow();
+    // Holds the stream's next rows that the filter keeps; false, with the
+    // window unchanged, when no further row passes.
+    bool loadNextWindow();
+    void seek(size_t visibleIndex);
     // Applies a changed filter: a detail set fetches its rows again, since
     // what it holds may have been narrowed by the old filter already.
     void refresh();
@@ -71,6 +94,9 @@ private:
         data::Operand operand;
     };
     CompiledFilter compileFilter() const;
+    std::vector<uint32_t> rowsPassing(const data::Table& rows,
+                                      const std::vector<uint32_t>& candidates,
+                                      const CompiledFilter* filter) const;
 
     mutable data::Value m_lookedUp;
 };

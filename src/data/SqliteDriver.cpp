@@ -41,7 +41,7 @@ public:
         return size_t(sqlite3_bind_parameter_count(m_statement));
     }
 
-    void run(const std::vector<Parameter>& parameters, std::vector<Value>& cells) override {
+    void execute(const std::vector<Parameter>& parameters) override {
         sqlite3_reset(m_statement);
         for (size_t i = 0; i < parameters.size(); ++i) {
             const Parameter& parameter = parameters[i];
@@ -51,13 +51,22 @@ public:
             else
                 sqlite3_bind_null(m_statement, int(i + 1));
         }
-        int status;
-        while ((status = sqlite3_step(m_statement)) == SQLITE_ROW)
+    }
+
+    // A statement that has given its last row is reset at once, so that it
+    // holds no read lock on the database.
+    bool fetch(std::vector<Value>& cells) override {
+        int status = sqlite3_step(m_statement);
+        if (status == SQLITE_ROW) {
             for (size_t i = 0; i < m_columns.size(); ++i)
                 cells.push_back(cell(int(i)));
-        if (status != SQLITE_DONE)
-            throw Error(sqlite3_errmsg(m_db));
+            return true;
+        }
+        std::string message = status == SQLITE_DONE ? std::string() : sqlite3_errmsg(m_db);
         sqlite3_reset(m_statement);
+        if (status != SQLITE_DONE)
+            throw Error(message);
+        return false;
     }
 
 private:

@@ -68,8 +68,10 @@ const std::vector<FieldDeclaration> weightV8Fields = {{"M_STOCK_ID", FieldType::
 namespace {
 
 FieldLookup stockDescriptionLookup(RecordSet& stock) {
+    // Kept for the stock rows it was built from; the stock set holds a
+    // window of its rows at a time, the current record's among them.
     struct Index {
-        const data::Table* table = nullptr;
+        std::weak_ptr<const data::Table> table;
         std::unordered_map<std::string, uint32_t> rowByLink;
         size_t descColumn = 0;
     };
@@ -78,13 +80,13 @@ FieldLookup stockDescriptionLookup(RecordSet& stock) {
     return [index, stockImpl](const RecordSet::Impl& prices, uint32_t row) -> data::Value {
         if (!stockImpl->open)
             return {};
-        if (index->table != stockImpl->table.get()) {
-            index->table = stockImpl->table.get();
+        if (index->table.lock() != stockImpl->table) {
+            index->table = stockImpl->table;
             index->rowByLink.clear();
             size_t link = stockImpl->fields[stockImpl->fieldIndex("M_PLULINKID")].column;
             index->descColumn = stockImpl->fields[stockImpl->fieldIndex("M_DESC")].column;
-            for (uint32_t i = 0; i < index->table->rowCount(); ++i) {
-                const data::Value& key = index->table->at(i, link);
+            for (uint32_t i = 0; i < stockImpl->table->rowCount(); ++i) {
+                const data::Value& key = stockImpl->table->at(i, link);
                 if (!data::isNullValue(key))
                     index->rowByLink.try_emplace(data::valueAsText(key), i);
             }
@@ -96,7 +98,7 @@ FieldLookup stockDescriptionLookup(RecordSet& stock) {
         auto found = index->rowByLink.find(data::valueAsText(link));
         if (found == index->rowByLink.end())
             return {};
-        return index->table->at(found->second, index->descColumn);
+        return stockImpl->table->at(found->second, index->descColumn);
     };
 }
 

@@ -163,7 +163,11 @@ void writeStockFile(ExportRun& run, const LineOf& lineOf, bool readsBarcode) {
 }
 
 // In whole numbers: a floating-point share can fall just beside an exact half.
+// The count is taken before the walk, from a database the POS may change
+// meanwhile: a walk that meets more records than counted stays at 100.
 int progressPercent(int counter, int total) {
+    if (counter >= total)
+        return 100;
     int64_t hundredfold = int64_t(counter) * 100;
     int64_t percent = hundredfold / total;
     int64_t twiceRest = 2 * (hundredfold % total);

@@ -17,8 +17,8 @@ using pondus::test::TempFolder;
 namespace {
 
 // Detail rows fetched for many master records at once must be exactly what
-// one statement per master record gives, whatever the batch size and the
-// master's filter.
+// one statement per master record gives, whatever the batch size, the number
+// of master rows held at a time and the master's filter.
 class DetailFollowTest : public testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
@@ -41,7 +41,8 @@ protected:
 
     // Walks the stock set and lists, for each record, the prices of its detail rows.
     std::vector<std::string> walk(size_t keysPerFetch, const std::string& stockFilter,
-                                  const std::string& priceFilter) {
+                                  const std::string& priceFilter,
+                                  size_t rowsPerWindow = pondus::data::RowsPerWindow) {
         RecordSet stock("tblStock");
         RecordSet prices("tblStockPrice");
         stock.setFilterText(stockFilter);
@@ -49,7 +50,7 @@ protected:
         prices.setFilterText(priceFilter);
         prices.setFiltered(!priceFilter.empty());
         pondus::data::openQuery(stock, *connection, "Select * From Mas_Stock Order By M_PluLinkID",
-                                {});
+                                {}, rowsPerWindow);
         pondus::data::openDetailQuery(prices, *connection,
                                       "Select M_PluLinkID, M_Price, M_Level From Mas_Stock_Price\n"
                                       "Where (M_Qty = 1) and (M_PluLinkID=:M_PluLinkID)",
@@ -57,16 +58,24 @@ protected:
                                        {"M_PRICE", FieldType::Float},
                                        {"M_LEVEL", FieldType::FixedText}},
                                       stock, keysPerFetch);
-        std::vector<std::string> seen;
+        std::vector<std::string> seen{"count " + std::to_string(stock.recordCount())};
         for (stock.first(); !stock.eof(); stock.next()) {
             std::string line = stock.asText("M_PluLinkID") + ":";
             for (prices.first(); !prices.eof(); prices.next())
                 line += " " + prices.asText("M_Price");
             seen.push_back(line + " (" + std::to_string(prices.recordCount()) + ")");
         }
-        // Jumping back must find the rows again.
+        seen.push_back("count at the end " + std::to_string(stock.recordCount()) +
+                       (stock.isEmpty() ? ", empty" : ""));
+        // Jumping back must find the rows again; a key that is not there
+        // leaves the position where it was.
         if (stock.locate("M_PluLinkID", "I03"))
             seen.push_back("back to I03: " + std::to_string(prices.recordCount()));
+        stock.next();
+        if (!stock.locate("M_PluLinkID", "I99") && !stock.eof())
+            seen.push_back("still at " + stock.asText("M_PluLinkID"));
+        stock.first();
+        seen.push_back("first again " + (stock.eof() ? "" : stock.asText("M_PluLinkID")));
         pondus::data::openQuery(stock, *connection, "Select * From Mas_Stock Where 1 = 0", {});
         return seen;
     }
@@ -87,11 +96,21 @@ TEST_P(DetailFollowTest, BatchesGiveEachRecordExactlyItsOwnRows) {
         std::vector<std::string> oneByOne = walk(1, stockFilter, priceFilter);
         ASSERT_FALSE(oneByOne.empty());
         for (size_t keys : {2u, 5u, 12u, 500u})
-            EXPECT_EQ(walk(keys, stockFilter, priceFilter), oneByOne)
-                << keys << " keys, filters " << stockFilter << " / " << priceFilter;
+            for (size_t window : {1u, 4u, 5u, 12u, 1000u})
+                EXPECT_EQ(walk(keys, stockFilter, priceFilter, window), oneByOne)
+                    << keys << " keys, " << window << " rows a window, filters " << stockFilter
+                    << " / " << priceFilter;
     }
-    EXPECT_EQ(walk(3, "", "").front(), "I00: (0)");
-    EXPECT_EQ(walk(3, "", "")[3], "I03: 30 31 32 (3)");
+    std::vector<std::string> seen = walk(3, "", "", 5);
+    EXPECT_EQ(seen[0], "count 12");
+    EXPECT_EQ(seen[1], "I00: (0)");
+    EXPECT_EQ(seen[4], "I03: 30 31 32 (3)");
+    EXPECT_EQ(std::vector<std::string>(seen.end() - 4, seen.end()),
+              (std::vector<std::string>{"count at the end 12", "back to I03: 3", "still at I04",
+                                        "first again I00"}));
+    EXPECT_EQ(walk(3, "M_UPDATE = '01/03/2026'", "", 5)[0], "count 6");
+    EXPECT_EQ(walk(3, "M_UPDATE = '03/03/2026'", "", 5),
+              (std::vector<std::string>{"count 0", "count at the end 0, empty", "first again "}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DetailFollowTest,

@@ -1,0 +1,128 @@
+#!/bin/sh
+# Compares the CAS CL5000J, Ishida Astra XT and Ishida BC4000 sends of a store
+# database of N weighed items with the sqlite3 shell printing the same stock,
+# price (level P1) and weight rows joined, to a file. Each command runs RUNS
+# times, the four taking turns, and the medians, their ratios and the peak
+# memory at N and at N/10 items are printed. See README.md.
+#
+#   bench/compare-sends.sh [--items N] [--runs RUNS] [--build DIR]
+set -eu
+cd "$(dirname "$0")/.."
+source_dir=$(pwd)
+
+items=100000
+runs=5
+build=build-release
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --items) items=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --build) build=$2; shift 2 ;;
+    *) echo "usage: $0 [--items N] [--runs RUNS] [--build DIR]" >&2; exit 2 ;;
+    esac
+done
+
+tools/install-deps.sh bench
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPONDUS_BUILD_GUI=OFF >/dev/null
+cmake --build "$build" -j 2 --target pondus-cli pondus-make-demo >/dev/null
+cli="$source_dir/$build/src/cli/pondus-cli"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# An app folder with the demo's settings and a TILLV10 database of $1 items
+# (L100000...), three price rows (P1, P2, P3) and one weight row each.
+make_app_folder() {
+    folder=$1
+    count=$2
+    "$build/tools/demo/pondus-make-demo" "$folder" >/dev/null
+    db="$folder/Data/Pos/tillv10.db"
+    rm -f "$db"
+    sqlite3 "$db" <schema/tillv10.sql
+    sqlite3 "$db" <<EOF
+BEGIN;
+INSERT INTO Mas_PriceLevel VALUES ('P1', 'RETAIL', 'Retail price');
+WITH RECURSIVE n(i) AS (SELECT 100000 UNION ALL SELECT i + 1 FROM n WHERE i < 100000 + $count - 1)
+INSERT INTO Mas_Stock SELECT 'L' || i, i, '2' || i, 'Item ' || i, NULL, 'PW', 'KG', 1.5,
+  '2026-03-01 10:00:00' FROM n;
+INSERT INTO Mas_Stock_Price SELECT s.M_PluCode, 2.5, s.M_PluLinkID, l.C, '2026-03-01 00:00:00',
+  '2026-03-31 00:00:00', 'T', '2026-03-01 09:00:00', '2026-03-01 17:00:00', 'F', 1.99, 1, 1
+  FROM Mas_Stock s, (SELECT 'P1' AS C UNION ALL SELECT 'P2' UNION ALL SELECT 'P3') l;
+INSERT INTO Mas_Stock_Weight SELECT M_PluLinkID, '10070' FROM Mas_Stock;
+COMMIT;
+EOF
+}
+
+joined_rows="SELECT s.*, p.*, w.M_Status FROM Mas_Stock s
+  LEFT JOIN Mas_Stock_Price p ON p.M_PluLinkID = s.M_PluLinkID AND p.M_Level = 'P1'
+    AND p.M_Qty = 1 AND p.M_OfQty = 1
+  LEFT JOIN Mas_Stock_Weight w ON w.M_PluLinkID = s.M_PluLinkID
+  WHERE s.M_Type = 'PW' OR s.M_Type = 'PP' ORDER BY s.M_PluLinkID;"
+
+# Runs command $2 in app folder $1 once; appends "seconds peak-kB" to $work/$3.
+measure() {
+    folder=$1
+    command=$2
+    record=$3
+    case "$command" in
+    sqlite3) set -- sqlite3 -readonly "$folder/Data/Pos/tillv10.db" "$joined_rows" ;;
+    *) set -- "$cli" --app-dir "$folder" send --source TILLV10 --target "$command" \
+        --at 2026-03-15T12:00 --no-launch ;;
+    esac
+    start=$(date +%s%N)
+    /usr/bin/time -f %M -o "$work/peak" "$@" >"$work/out" 2>"$work/err" || {
+        echo "failed: $*" >&2
+        cat "$work/err" >&2
+        exit 1
+    }
+    end=$(date +%s%N)
+    echo "$(((end - start) / 1000000)) $(tail -n 1 "$work/peak")" >>"$work/$record"
+}
+
+median() { # column $2 of file $1
+    sort -n -k "$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END {
+        if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# The four commands, by number.
+command() {
+    case "$1" in
+    1) echo "CAS CL5000J" ;;
+    2) echo "ISHIDA ASTRA XT (DIRECT SEND)" ;;
+    3) echo "ISHIDA BC4000 (DIRECT SEND)" ;;
+    4) echo "sqlite3" ;;
+    esac
+}
+
+tenth=$((items / 10))
+echo "Building the app folders ($items and $tenth items)..."
+make_app_folder "$work/big" "$items"
+make_app_folder "$work/small" "$tenth"
+
+echo "Running each command $runs times, taking turns..."
+run=0
+while [ "$run" -lt "$runs" ]; do
+    for n in 1 2 3 4; do
+        measure "$work/big" "$(command $n)" "big$n"
+        measure "$work/small" "$(command $n)" "small$n"
+    done
+    run=$((run + 1))
+done
+
+printf '\n%-32s %10s %14s %14s\n' "median of $runs" "seconds" "peak kB, $items" \
+    "peak kB, $tenth"
+for n in 1 2 3 4; do
+    printf '%-32s %10.3f %14d %14d\n' "$(command $n)" "$(median "$work/big$n" 1 | awk '{ print $1 / 1000 }')" \
+        "$(median "$work/big$n" 2)" "$(median "$work/small$n" 2)"
+done
+
+ratio() { # of the medians of column $3 in files $1 and $2
+    awk -v a="$(median "$work/$1" "$3")" -v b="$(median "$work/$2" "$3")" \
+        'BEGIN { printf "%.2f\n", a / b }'
+}
+echo
+echo "time, CL5000J / sqlite3 shell:   $(ratio big1 big4 1)"
+echo "time, BC4000 / Astra XT:         $(ratio big3 big2 1)"
+echo "peak memory, CL5000J $items / $tenth:  $(ratio big1 small1 2)"
+echo "peak memory, Astra XT $items / $tenth: $(ratio big2 small2 2)"
+echo "peak memory, BC4000 $items / $tenth:   $(ratio big3 small3 2)"
