@@ -19,7 +19,7 @@ std::string fileError(const char* what, const std::string& name) {
 OutputFile::OutputFile(const std::string& name) : m_name(name) {
     if (name.empty())
         throw Error("Cannot create file \"\". No file name is given");
-    m_file = std::fopen(resolveName(name).c_str(), "wb");
+    m_file = openFile(name, "wb");
     if (!m_file)
         throw Error(fileError("Cannot create file", name));
 }

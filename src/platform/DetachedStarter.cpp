@@ -6,7 +6,7 @@
 namespace pondus {
 
 void DetachedStarter::start(const std::string& program, const std::vector<std::string>& words) {
-    startProgram(resolveName(program).string(), words);
+    startProgram(nameText(resolveName(program)), words);
 }
 
 } // namespace pondus

@@ -32,7 +32,11 @@ fs::path temporaryBeside(const fs::path& path) {
 
 // Writes and syncs a new file; false when any part fails.
 bool writeSynced(const fs::path& path, std::string_view bytes) {
-    std::FILE* out = std::fopen(path.string().c_str(), "wb");
+#ifdef _WIN32
+    std::FILE* out = _wfopen(path.c_str(), L"wb");
+#else
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+#endif
     if (!out)
         return false;
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
@@ -57,7 +61,7 @@ bool replaceFileContent(const fs::path& path, std::string_view bytes) {
         done = !error;
     }
 #ifdef _WIN32
-    done = done && MoveFileExA(temporary.string().c_str(), path.string().c_str(),
+    done = done && MoveFileExW(temporary.c_str(), path.c_str(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 #else
     done = done && std::rename(temporary.c_str(), path.c_str()) == 0;
@@ -112,8 +116,9 @@ bool startProgram(const std::string& program, const std::vector<std::string>& ar
     std::string parameters;
     for (const std::string& argument : arguments)
         parameters += (parameters.empty() ? "" : " ") + argument;
+    // No working folder given: the program starts in ours.
     auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteA(nullptr, "Open", program.c_str(), parameters.c_str(), "", SW_SHOW));
+        ShellExecuteA(nullptr, "Open", program.c_str(), parameters.c_str(), nullptr, SW_SHOW));
     return result > 32;
 }
 

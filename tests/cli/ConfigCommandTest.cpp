@@ -1,9 +1,9 @@
 #include "cli/Cli.h"
 #include "support/TempFolder.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <sys/stat.h>
 
 using namespace pondus;
 using pondus::test::TempFolder;
@@ -32,20 +32,22 @@ TEST(ConfigCommand, SetThenGetThroughTheSettingsFile) {
     Result get = runCli({"--app-dir", folder.str(), "config", "get", "cas cl5000j", "DEPT"});
     EXPECT_EQ(get.code, 0);
     EXPECT_EQ(get.out, "1\n");
-    Result fallback = runCli({"--app-dir", folder.str(), "config", "get", "X", "Y", "--default", "d"});
+    Result fallback =
+        runCli({"--app-dir", folder.str(), "config", "get", "X", "Y", "--default", "d"});
     EXPECT_EQ(fallback.out, "d\n");
 }
 
 TEST(ConfigCommand, UsesScaleBIniWhenItExists) {
     TempFolder folder;
     folder.write("ScaleB.ini", "[GENERAL]\r\nFILE_LOG=Y\r\n");
-    EXPECT_EQ(runCli({"--app-dir", folder.str(), "config", "get", "GENERAL", "FILE_LOG"}).out, "Y\n");
+    EXPECT_EQ(runCli({"--app-dir", folder.str(), "config", "get", "GENERAL", "FILE_LOG"}).out,
+              "Y\n");
 }
 
 TEST(ConfigCommand, ReadOnlySettingsFileIsAFailure) {
     TempFolder folder;
     auto path = folder.write("Scale.ini", "[GENERAL]\r\n");
-    ::chmod(path.c_str(), 0444);
+    std::filesystem::permissions(path, std::filesystem::perms(0444));
     Result set = runCli({"--app-dir", folder.str(), "config", "set", "GENERAL", "K", "V"});
     EXPECT_EQ(set.code, 1);
     EXPECT_EQ(set.err, "Unable to write to " + path.string() + ".\n");

@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 #include "platform/Platform.h"
 #include "settings/IniFile.h"
+#include "support/Process.h"
 #include "support/StoreDatabase.h"
 #include "support/TempFolder.h"
 
@@ -30,13 +31,10 @@ protected:
     std::unique_ptr<StoreDatabase> db;
 
     ~CliSend() override {
-        if (savedTmpdir.empty())
-            ::unsetenv("TMPDIR");
-        else
-            ::setenv("TMPDIR", savedTmpdir.c_str(), 1);
+        setEnvironment("TMPDIR", savedTmpdir.empty() ? nullptr : savedTmpdir.c_str());
     }
     CliSend() {
-        ::setenv("TMPDIR", app.str().c_str(), 1);
+        setEnvironment("TMPDIR", app.str().c_str());
         app.write("Scale.ini",
                   "[GENERAL]\r\n"
                   "DEFAULT_SOURCE=TILLV10\r\n"

@@ -1,9 +1,10 @@
-#include "base/Error.h"
 #include "settings/IniFile.h"
+
+#include "base/Error.h"
 #include "support/TempFolder.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using namespace pondus;
 using pondus::test::TempFolder;
@@ -111,7 +112,7 @@ TEST(IniFile, SeesEditsMadeByOthersBetweenReads) {
 TEST(IniFile, ReadOnlyFileIsNotWrittenAndStaysWhole) {
     TempFolder folder;
     auto path = folder.write("Scale.ini", "[S]\r\nK=1\r\n");
-    ::chmod(path.c_str(), 0444);
+    std::filesystem::permissions(path, std::filesystem::perms(0444));
     IniFile ini(path);
     try {
         ini.writeString("S", "K", "2");
