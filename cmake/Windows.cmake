@@ -2,8 +2,10 @@
 # programs run here (under Wine). Included from the top-level CMakeLists.txt
 # when the target system is Windows.
 
-# No Qt here: the window is built on Windows itself (see README.md).
-set(PONDUS_BUILD_GUI OFF CACHE BOOL "Build the desktop program (needs Qt 6 Widgets)" FORCE)
+# No Qt for the cross build: the window is built on Windows itself (README.md).
+if(CMAKE_CROSSCOMPILING)
+  set(PONDUS_BUILD_GUI OFF CACHE BOOL "Build the desktop program (needs Qt 6 Widgets)" FORCE)
+endif()
 
 # Windows 7 and later: the API level the platform calls need.
 add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601)
@@ -27,11 +29,16 @@ add_library(SQLite::SQLite3 ALIAS pondus_sqlite3)
 # The Firebird client is loaded at run time: only its header is needed. It
 # comes from Debian's firebird-dev; it is copied so that no Linux header
 # folder reaches the Windows compiler.
-find_file(PONDUS_IBASE_H ibase.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-set(FIREBIRD_INCLUDE_DIR ${PROJECT_BINARY_DIR}/firebird-include)
-file(COPY ${PONDUS_IBASE_H} DESTINATION ${FIREBIRD_INCLUDE_DIR})
+# On Windows itself it is the one of the Firebird installation.
+if(CMAKE_CROSSCOMPILING)
+  find_file(PONDUS_IBASE_H ibase.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  set(FIREBIRD_INCLUDE_DIR ${PROJECT_BINARY_DIR}/firebird-include)
+  file(COPY ${PONDUS_IBASE_H} DESTINATION ${FIREBIRD_INCLUDE_DIR})
+else()
+  find_path(FIREBIRD_INCLUDE_DIR ibase.h REQUIRED)
+endif()
 
-if(PONDUS_BUILD_TESTS)
+if(CMAKE_CROSSCOMPILING AND PONDUS_BUILD_TESTS)
   # GoogleTest from the sources of Debian's googletest package, built with
   # this compiler.
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

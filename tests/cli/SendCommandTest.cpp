@@ -197,6 +197,19 @@ TEST_F(CliSend, AnotherInstanceHoldingTheLockIsAFailure) {
     EXPECT_EQ(cli({"send"}).code, 0);
 }
 
+TEST_F(CliSend, TheProgramIsRefusedWhileAnotherInstanceHoldsTheLock) {
+    withDatabase();
+    std::vector<std::string> send = {"--app-dir", app.str(), "send"};
+    {
+        std::unique_ptr<InstanceLock> lock = InstanceLock::acquire("POS_SCALE_BRIDGE");
+        ASSERT_TRUE(lock);
+        EXPECT_EQ(runProgram(PONDUS_CLI, send), 1);
+        EXPECT_FALSE(std::filesystem::exists(app.path() / "Data" / "Scale" / "BC815.txt"));
+    }
+    EXPECT_EQ(runProgram(PONDUS_CLI, send), 0);
+    EXPECT_EQ(file("BC815.txt").substr(0, 5), "1001,");
+}
+
 TEST_F(CliSend, ProgressBarOnlyOnATerminal) {
     withDatabase();
     Result plain = cli({"send"});
