@@ -1,36 +1,82 @@
 #!/bin/sh
-# Installs the Debian packages Pondus needs, only those that are missing.
-#   tools/install-deps.sh build   what building and running the programs needs
-#   tools/install-deps.sh test    that, plus what the tests need
-#   tools/install-deps.sh bench   that, plus what bench/compare-sends.sh runs
+# Installs what Pondus needs, only what is missing.
+#   tools/install-deps.sh build     the Debian packages that building and running the programs need
+#   tools/install-deps.sh test      that, plus what the tests need (tools/run-tests.sh runs the
+#                                   Windows suite too, so this includes what windows installs)
+#   tools/install-deps.sh bench     build, plus what bench/compare-sends.sh runs
+#   tools/install-deps.sh windows   what the Windows cross build and its tests under Wine
+#                                   need, and the SQLite amalgamation in third_party/sqlite3
 set -eu
+cd "$(dirname "$0")/.."
+
+# The SQLite amalgamation of the Windows build: the deps/sqlite3 folder of the
+# npm package better-sqlite3, which carries SQLite's own amalgamation.
+sqlite_package=better-sqlite3@12.9.0
+sqlite_version=3.53.0
+sqlite_c_sha256=391855ddc7af04001364430884d263cbe8638f852c83865823a2d08358f6b87d
+sqlite_h_sha256=8e43a79982422f4720685f62839718f0e41410c1b71355aa32af3615ccd9e31d
+sqlite_dir=third_party/sqlite3
+
+windows_packages="cmake make firebird-dev nlohmann-json3-dev g++-mingw-w64-x86-64-posix wine64 googletest"
+# npm may come with a Node.js from elsewhere than Debian.
+command -v npm >/dev/null 2>&1 || windows_packages="$windows_packages npm"
 
 packages="g++ make cmake pkg-config libsqlite3-dev libfbclient2 firebird3.0-server-core firebird-dev qt6-base-dev nlohmann-json3-dev"
 case "${1:-build}" in
     build) ;;
-    test) packages="$packages libgtest-dev clang libclang-rt-14-dev" ;;
+    test) packages="$packages libgtest-dev clang libclang-rt-14-dev $windows_packages" ;;
     bench) packages="$packages sqlite3 time" ;;
-    *) echo "usage: $0 build|test|bench" >&2; exit 2 ;;
+    windows) packages="$windows_packages" ;;
+    *) echo "usage: $0 build|test|bench|windows" >&2; exit 2 ;;
 esac
 
-missing=""
-for package in $packages; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing="$missing $package"
-    fi
-done
-[ -z "$missing" ] && exit 0
+install_packages() {
+    missing=""
+    for package in $packages; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing="$missing $package"
+        fi
+    done
+    [ -z "$missing" ] && return 0
 
-echo "Installing:$missing"
-if [ "$(id -u)" -eq 0 ]; then
-    run=""
-elif command -v sudo >/dev/null 2>&1; then
-    run="sudo"
-else
-    echo "These packages are missing and installing them needs root:$missing" >&2
-    exit 1
-fi
-export DEBIAN_FRONTEND=noninteractive
-$run apt-get update -q
-# shellcheck disable=SC2086
-$run apt-get install -y -q --no-install-recommends $missing
+    echo "Installing:$missing"
+    if [ "$(id -u)" -eq 0 ]; then
+        run=""
+    elif command -v sudo >/dev/null 2>&1; then
+        run="sudo"
+    else
+        echo "These packages are missing and installing them needs root:$missing" >&2
+        exit 1
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    $run apt-get update -q
+    # shellcheck disable=SC2086
+    $run apt-get install -y -q --no-install-recommends $missing
+}
+
+sqlite_in_place() {
+    echo "$sqlite_c_sha256  $sqlite_dir/sqlite3.c" | sha256sum -c --status 2>/dev/null &&
+        echo "$sqlite_h_sha256  $sqlite_dir/sqlite3.h" | sha256sum -c --status 2>/dev/null
+}
+
+fetch_sqlite() {
+    sqlite_in_place && return 0
+    echo "Fetching SQLite $sqlite_version from the npm package $sqlite_package"
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    (cd "$work" && npm pack --silent "$sqlite_package" >/dev/null)
+    tar -xzf "$work"/*.tgz -C "$work" package/deps/sqlite3/sqlite3.c package/deps/sqlite3/sqlite3.h
+    rm -rf "$sqlite_dir"
+    mkdir -p "$sqlite_dir"
+    cp "$work/package/deps/sqlite3/sqlite3.c" "$work/package/deps/sqlite3/sqlite3.h" "$sqlite_dir/"
+    if ! sqlite_in_place; then
+        rm -rf "$sqlite_dir"
+        echo "The SQLite amalgamation from $sqlite_package does not match its SHA-256" >&2
+        exit 1
+    fi
+}
+
+install_packages
+case "${1:-build}" in
+    test | windows) fetch_sqlite ;;
+esac

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Installs what the tests need, builds, and runs every test through CTest:
 # first in a normal build, then in a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer. PONDUS_SKIP_SANITIZE=1 runs only the first.
+# UndefinedBehaviorSanitizer, then the Windows build (cross-compiled with
+# MinGW-w64) under Wine. PONDUS_SKIP_SANITIZE=1 leaves out the sanitizer build,
+# PONDUS_SKIP_WINDOWS=1 the Windows one.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -30,4 +32,14 @@ if [ "${PONDUS_SKIP_SANITIZE:-0}" != 1 ]; then
         -DPONDUS_FUZZ=ON -DPONDUS_BUILD_GUI=OFF >/dev/null
     cmake --build build-fuzz -j "$jobs"
     ctest --test-dir build-fuzz -j "$jobs" --output-on-failure
+fi
+
+if [ "${PONDUS_SKIP_WINDOWS:-0}" != 1 ]; then
+    tools/install-deps.sh windows
+    cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+        -DCMAKE_BUILD_TYPE=Release -DPONDUS_WERROR=ON >/dev/null
+    cmake --build build-windows -j "$jobs"
+    # A fresh Wine prefix takes a while to set up: once per build folder.
+    [ -d build-windows/wineprefix ] || build-windows/wine-run wineboot --init
+    ctest --test-dir build-windows -j "$jobs" --output-on-failure --timeout 300
 fi

@@ -11,7 +11,7 @@ std::string firebirdMessage(const ISC_STATUS* status) {
     std::string message;
     char line[1024];
     const ISC_STATUS* cursor = status;
-    while (fb_interpret(line, sizeof line, &cursor)) {
+    while (firebirdClient().fb_interpret(line, sizeof line, &cursor)) {
         if (!message.empty())
             message += '\n';
         message += line;
@@ -21,9 +21,10 @@ std::string firebirdMessage(const ISC_STATUS* status) {
 
 void stopFirebirdAtExit() {
     struct Stopper {
-        ~Stopper() { fb_shutdown(0, fb_shutrsn_app_stopped); }
+        decltype(FirebirdClient::fb_shutdown) shutdown;
+        ~Stopper() { shutdown(0, fb_shutrsn_app_stopped); }
     };
-    static const Stopper stopper;
+    static const Stopper stopper{firebirdClient().fb_shutdown};
 }
 
 std::string firebirdAttachParameters(const std::string& user, const std::string& password,
@@ -127,19 +128,19 @@ public:
     FirebirdStatement(isc_db_handle* db, isc_tr_handle* transaction, const std::string& sql)
         : m_db(db), m_transaction(transaction), m_output(20), m_input(4) {
         ISC_STATUS_ARRAY status;
-        if (isc_dsql_allocate_statement(status, m_db, &m_statement))
+        if (firebirdClient().isc_dsql_allocate_statement(status, m_db, &m_statement))
             fail(status);
         try {
             describe(sql);
         } catch (...) {
-            isc_dsql_free_statement(status, &m_statement, DSQL_drop);
+            firebirdClient().isc_dsql_free_statement(status, &m_statement, DSQL_drop);
             throw;
         }
     }
 
     ~FirebirdStatement() override {
         ISC_STATUS_ARRAY status;
-        isc_dsql_free_statement(status, &m_statement, DSQL_drop);
+        firebirdClient().isc_dsql_free_statement(status, &m_statement, DSQL_drop);
     }
 
     const std::vector<Column>& columns() const override { return m_columns; }
@@ -149,7 +150,8 @@ public:
         bindInput(parameters);
         ISC_STATUS_ARRAY status;
         closeCursor();
-        if (isc_dsql_execute(status, m_transaction, &m_statement, 1, m_input.get()))
+        if (firebirdClient().isc_dsql_execute(status, m_transaction, &m_statement, 1,
+                                              m_input.get()))
             fail(status);
         m_cursorOpen = true;
     }
@@ -158,7 +160,8 @@ public:
         if (!m_cursorOpen)
             return false;
         ISC_STATUS_ARRAY status;
-        ISC_STATUS fetched = isc_dsql_fetch(status, &m_statement, 1, m_output.get());
+        ISC_STATUS fetched =
+            firebirdClient().isc_dsql_fetch(status, &m_statement, 1, m_output.get());
         if (fetched == 0) {
             for (short i = 0; i < m_output.get()->sqld; ++i)
                 cells.push_back(cell(m_output.get()->sqlvar[i]));
@@ -173,19 +176,19 @@ public:
 private:
     void describe(const std::string& sql) {
         ISC_STATUS_ARRAY status;
-        if (isc_dsql_prepare(status, m_transaction, &m_statement, 0, sql.c_str(), SQL_DIALECT_V6,
-                             m_output.get()))
+        if (firebirdClient().isc_dsql_prepare(status, m_transaction, &m_statement, 0, sql.c_str(),
+                                              SQL_DIALECT_V6, m_output.get()))
             fail(status);
         if (m_output.get()->sqld > m_output.get()->sqln) {
             m_output.resize(m_output.get()->sqld);
-            if (isc_dsql_describe(status, &m_statement, 1, m_output.get()))
+            if (firebirdClient().isc_dsql_describe(status, &m_statement, 1, m_output.get()))
                 fail(status);
         }
-        if (isc_dsql_describe_bind(status, &m_statement, 1, m_input.get()))
+        if (firebirdClient().isc_dsql_describe_bind(status, &m_statement, 1, m_input.get()))
             fail(status);
         if (m_input.get()->sqld > m_input.get()->sqln) {
             m_input.resize(m_input.get()->sqld);
-            if (isc_dsql_describe_bind(status, &m_statement, 1, m_input.get()))
+            if (firebirdClient().isc_dsql_describe_bind(status, &m_statement, 1, m_input.get()))
                 fail(status);
         }
         bindOutput();
@@ -195,7 +198,7 @@ private:
         if (!m_cursorOpen)
             return;
         ISC_STATUS_ARRAY status;
-        isc_dsql_free_statement(status, &m_statement, DSQL_close);
+        firebirdClient().isc_dsql_free_statement(status, &m_statement, DSQL_close);
         m_cursorOpen = false;
     }
 
@@ -267,19 +270,19 @@ private:
         case SQL_TIMESTAMP: {
             ISC_TIMESTAMP stamp = load<ISC_TIMESTAMP>(data);
             std::tm time{};
-            isc_decode_timestamp(&stamp, &time);
+            firebirdClient().isc_decode_timestamp(&stamp, &time);
             return fromTm(time, true);
         }
         case SQL_TYPE_DATE: {
             ISC_DATE date = load<ISC_DATE>(data);
             std::tm time{};
-            isc_decode_sql_date(&date, &time);
+            firebirdClient().isc_decode_sql_date(&date, &time);
             return fromTm(time, true);
         }
         case SQL_TYPE_TIME: {
             ISC_TIME clock = load<ISC_TIME>(data);
             std::tm time{};
-            isc_decode_sql_time(&clock, &time);
+            firebirdClient().isc_decode_sql_time(&clock, &time);
             return fromTm(time, false);
         }
         case SQL_BLOB:
@@ -301,18 +304,19 @@ private:
     std::string readBlob(ISC_QUAD id) {
         ISC_STATUS_ARRAY status;
         isc_blob_handle blob = 0;
-        if (isc_open_blob2(status, m_db, m_transaction, &blob, &id, 0, nullptr))
+        if (firebirdClient().isc_open_blob2(status, m_db, m_transaction, &blob, &id, 0, nullptr))
             fail(status);
         std::string bytes;
         char segment[8192];
         unsigned short length = 0;
         ISC_STATUS result;
-        while ((result = isc_get_segment(status, &blob, &length, sizeof segment, segment)) == 0 ||
+        while ((result = firebirdClient().isc_get_segment(status, &blob, &length, sizeof segment,
+                                                          segment)) == 0 ||
                status[1] == isc_segment)
             bytes.append(segment, length);
         bool failed = status[1] != isc_segstr_eof;
         std::string message = failed ? firebirdMessage(status) : std::string();
-        isc_close_blob(status, &blob);
+        firebirdClient().isc_close_blob(status, &blob);
         if (failed)
             throw Error(message);
         return bytes;
@@ -337,8 +341,8 @@ public:
         std::string parameters =
             firebirdAttachParameters(settings.user, settings.password, settings.charset);
         ISC_STATUS_ARRAY status;
-        if (isc_attach_database(status, 0, settings.database.c_str(), &m_db,
-                                short(parameters.size()), parameters.data()))
+        if (firebirdClient().isc_attach_database(status, 0, settings.database.c_str(), &m_db,
+                                                 short(parameters.size()), parameters.data()))
             throw Error("Cannot open the database " + settings.database + ": " +
                         firebirdMessage(status));
         // One read-only, read-committed transaction: every run sees what the
@@ -346,18 +350,19 @@ public:
         static const char transactionParameters[] = {isc_tpb_version3, isc_tpb_read,
                                                      isc_tpb_read_committed, isc_tpb_rec_version,
                                                      isc_tpb_nowait};
-        if (isc_start_transaction(status, &m_transaction, 1, &m_db,
-                                  short(sizeof transactionParameters), transactionParameters)) {
+        if (firebirdClient().isc_start_transaction(status, &m_transaction, 1, &m_db,
+                                                   short(sizeof transactionParameters),
+                                                   transactionParameters)) {
             std::string message = firebirdMessage(status);
-            isc_detach_database(status, &m_db);
+            firebirdClient().isc_detach_database(status, &m_db);
             throw Error(message);
         }
     }
 
     ~FirebirdConnection() override {
         ISC_STATUS_ARRAY status;
-        isc_rollback_transaction(status, &m_transaction);
-        isc_detach_database(status, &m_db);
+        firebirdClient().isc_rollback_transaction(status, &m_transaction);
+        firebirdClient().isc_detach_database(status, &m_db);
     }
 
     std::unique_ptr<Statement> prepare(const std::string& sql) override {

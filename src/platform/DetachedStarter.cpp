@@ -7,7 +7,7 @@
 namespace pondus {
 
 void DetachedStarter::start(const std::string& program, const std::vector<std::string>& words) {
-    if (std::error_code error = startProgram(resolveName(program).string(), words))
+    if (std::error_code error = startProgram(nameText(resolveName(program)), words))
         throw Error("Cannot start program " + program + ": " + error.message());
 }
 

@@ -4,13 +4,26 @@
 
 #include <system_error>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace pondus {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-#ifndef _WIN32
+#ifdef _WIN32
+// The standard library reads a narrow name as UTF-8; the core's names are
+// bytes in the system's code page.
+std::wstring wideName(std::string_view name) {
+    int length = MultiByteToWideChar(CP_ACP, 0, name.data(), int(name.size()), nullptr, 0);
+    std::wstring wide(size_t(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, name.data(), int(name.size()), wide.data(), length);
+    return wide;
+}
+#else
 // The entry of folder whose name equals part without regard to case; part
 // itself when the folder has it exactly or has no such entry.
 std::string matchEntry(const fs::path& folder, const std::string& part) {
@@ -31,7 +44,8 @@ std::string matchEntry(const fs::path& folder, const std::string& part) {
 
 fs::path resolveName(std::string_view name) {
 #ifdef _WIN32
-    return fs::path(std::string(name));
+    // Windows itself takes "\\" as a separator and ignores letter case.
+    return fs::path(wideName(name));
 #else
     std::string text(name);
     for (char& c : text)
@@ -50,6 +64,34 @@ fs::path resolveName(std::string_view name) {
     return result;
 #endif
 }
+
+#ifdef _WIN32
+
+std::string nameText(const fs::path& path) {
+    const std::wstring& wide = path.native();
+    int length =
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string text(size_t(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), text.data(), length, nullptr,
+                        nullptr);
+    return text;
+}
+
+std::FILE* openFile(std::string_view name, const char* mode) {
+    return _wfopen(resolveName(name).c_str(), wideName(mode).c_str());
+}
+
+#else
+
+std::string nameText(const fs::path& path) {
+    return path.string();
+}
+
+std::FILE* openFile(std::string_view name, const char* mode) {
+    return std::fopen(resolveName(name).c_str(), mode);
+}
+
+#endif
 
 std::string joinName(std::string_view folder, std::string_view name) {
     return std::string(folder) + "\\" + std::string(name);

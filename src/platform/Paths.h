@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -12,6 +13,14 @@ namespace pondus {
 // system where letter case matters, each part matches an existing entry without
 // regard to case; a part that does not exist yet is kept as spelled.
 std::filesystem::path resolveName(std::string_view name);
+
+// The text of a path as the core holds names: bytes in the system's code page
+// on Windows (what the ANSI calls take), the path's own bytes elsewhere.
+std::string nameText(const std::filesystem::path& path);
+
+// Opens the file that resolveName gives for name, as std::fopen does; null
+// when that fails, with errno set.
+std::FILE* openFile(std::string_view name, const char* mode);
 
 // The app folder joined to a relative name with "\", as the program forms the
 // names of its own files (app folder C:\Pos and "Log\Temp" give C:\Pos\Log\Temp).

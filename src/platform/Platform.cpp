@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #ifdef _WIN32
+#include "platform/WindowsError.h"
+
 #include <windows.h>
 #else
 #include <cerrno>
@@ -78,10 +80,11 @@ std::error_code startProgram(const std::string& program,
     info.lpVerb = "Open";
     info.lpFile = program.c_str();
     info.lpParameters = parameters.c_str();
-    info.lpDirectory = "";
+    // No working folder given: the program starts in ours.
+    info.lpDirectory = nullptr;
     info.nShow = SW_SHOW;
     if (!ShellExecuteExA(&info))
-        return {int(GetLastError()), std::system_category()};
+        return lastWindowsError();
     return {};
 }
 

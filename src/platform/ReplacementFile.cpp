@@ -9,6 +9,8 @@
 #include <random>
 
 #ifdef _WIN32
+#include "platform/WindowsError.h"
+
 #include <windows.h>
 #else
 #include <cerrno>
@@ -72,7 +74,7 @@ std::error_code checkReplaceable(const fs::file_status& status) {
 #ifdef _WIN32
 
 std::error_code lastError() {
-    return {int(GetLastError()), std::system_category()};
+    return lastWindowsError();
 }
 
 HANDLE handleOf(long long handle) {
@@ -91,7 +93,7 @@ long long createExclusive(const fs::path& path, std::error_code& error) {
 }
 
 bool nameTaken(const std::error_code& error) {
-    return error.value() == ERROR_FILE_EXISTS || error.value() == ERROR_ALREADY_EXISTS;
+    return error == std::errc::file_exists;
 }
 
 std::error_code writeAll(long long handle, std::string_view bytes) {

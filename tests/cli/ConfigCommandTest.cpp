@@ -2,12 +2,19 @@
 #include "settings/IniFile.h"
 #include "support/TempFolder.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
+
+#ifdef _WIN32
+#include "support/Process.h"
+
+#include <thread>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace pondus;
 using pondus::test::TempFolder;
@@ -87,12 +94,27 @@ TEST(ConfigCommand, StoresOfTwoProcessesAtOnceAreAllKept) {
         int failures = 0;
         for (int i = 0; i < StoresEach; ++i) {
             std::string key = "P" + std::to_string(process) + "_" + std::to_string(i);
+#ifdef _WIN32
+            failures += test::runProgram(PONDUS_CLI, {"--app-dir", folder.str(), "config", "set",
+                                                      "GENERAL", key, std::to_string(i)}) != 0;
+#else
             failures += runCli({"--app-dir", folder.str(), "config", "set", "GENERAL", key,
                                 std::to_string(i)})
                             .code != 0;
+#endif
         }
         return failures;
     };
+#ifdef _WIN32
+    // No fork on Windows: each store is a pondus-cli of its own, two at a time.
+    int failures[2] = {};
+    {
+        std::jthread first([&] { failures[0] = storeAll(0); });
+        std::jthread second([&] { failures[1] = storeAll(1); });
+    }
+    for (int failed : failures)
+        EXPECT_EQ(failed, 0) << "a store failed";
+#else
     pid_t children[2];
     for (int process = 0; process < 2; ++process) {
         children[process] = ::fork();
@@ -104,6 +126,7 @@ TEST(ConfigCommand, StoresOfTwoProcessesAtOnceAreAllKept) {
         ::waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a store failed";
     }
+#endif
     IniFile settings(folder.path() / "Scale.ini");
     int missing = 0;
     for (int process = 0; process < 2; ++process)
@@ -117,7 +140,7 @@ TEST(ConfigCommand, StoresOfTwoProcessesAtOnceAreAllKept) {
 TEST(ConfigCommand, ReadOnlySettingsFileIsAFailure) {
     TempFolder folder;
     auto path = folder.write("Scale.ini", "[GENERAL]\r\n");
-    ::chmod(path.c_str(), 0444);
+    std::filesystem::permissions(path, std::filesystem::perms(0444));
     Result set = runCli({"--app-dir", folder.str(), "config", "set", "GENERAL", "K", "V"});
     EXPECT_EQ(set.code, 1);
     EXPECT_EQ(set.err, "Unable to write to " + path.string() + ".\n");

@@ -1,6 +1,7 @@
 #include "base/Sha256.h"
 #include "cli/Cli.h"
 #include "shell/History.h"
+#include "support/Process.h"
 #include "support/StoreDatabase.h"
 #include "support/TempFolder.h"
 
@@ -35,13 +36,10 @@ protected:
     std::unique_ptr<StoreDatabase> db;
 
     ~CliHistory() override {
-        if (savedTmpdir.empty())
-            ::unsetenv("TMPDIR");
-        else
-            ::setenv("TMPDIR", savedTmpdir.c_str(), 1);
+        setEnvironment("TMPDIR", savedTmpdir.empty() ? nullptr : savedTmpdir.c_str());
     }
     CliHistory() {
-        ::setenv("TMPDIR", temp.str().c_str(), 1);
+        setEnvironment("TMPDIR", temp.str().c_str());
         app.write("Scale.ini", "[GENERAL]\r\n"
                                "DEFAULT_SOURCE=TILLV10\r\n"
                                "DEFAULT_TARGET=BIZERBA BC-815\r\n"

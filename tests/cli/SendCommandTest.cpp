@@ -2,20 +2,16 @@
 #include "platform/Platform.h"
 #include "settings/IniFile.h"
 #include "support/FileSizeLimit.h"
+#include "support/Process.h"
 #include "support/StoreDatabase.h"
 #include "support/TempFolder.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
-
-extern char** environ;
 
 using namespace pondus;
 using namespace pondus::test;
@@ -38,13 +34,10 @@ protected:
     std::unique_ptr<StoreDatabase> db;
 
     ~CliSend() override {
-        if (savedTmpdir.empty())
-            ::unsetenv("TMPDIR");
-        else
-            ::setenv("TMPDIR", savedTmpdir.c_str(), 1);
+        setEnvironment("TMPDIR", savedTmpdir.empty() ? nullptr : savedTmpdir.c_str());
     }
     CliSend() {
-        ::setenv("TMPDIR", app.str().c_str(), 1);
+        setEnvironment("TMPDIR", app.str().c_str());
         app.write("Scale.ini",
                   "[GENERAL]\r\n"
                   "DEFAULT_SOURCE=TILLV10\r\n"
@@ -243,6 +236,19 @@ TEST_F(CliSend, AnotherInstanceHoldingTheLockIsAFailure) {
     EXPECT_EQ(cli({"send"}).code, 0);
 }
 
+TEST_F(CliSend, TheProgramIsRefusedWhileAnotherInstanceHoldsTheLock) {
+    withDatabase();
+    std::vector<std::string> send = {"--app-dir", app.str(), "send"};
+    {
+        std::unique_ptr<InstanceLock> lock = InstanceLock::acquire("POS_SCALE_BRIDGE");
+        ASSERT_TRUE(lock);
+        EXPECT_EQ(runProgram(PONDUS_CLI, send), 1);
+        EXPECT_FALSE(std::filesystem::exists(app.path() / "Data" / "Scale" / "BC815.txt"));
+    }
+    EXPECT_EQ(runProgram(PONDUS_CLI, send), 0);
+    EXPECT_EQ(file("BC815.txt").substr(0, 5), "1001,");
+}
+
 TEST_F(CliSend, ProgressBarOnlyOnATerminal) {
     withDatabase();
     Result plain = cli({"send"});
@@ -312,6 +318,8 @@ TEST_F(CliSend, ALinkProgramThatCannotBeStartedIsAFailure) {
 }
 
 TEST_F(CliSend, AFullDiskIsAFailureAndLeavesTheEarlierFile) {
+    if (!FileSizeLimit::Available)
+        GTEST_SKIP() << FileSizeLimit::Missing;
     withDatabase();
     addItems(300);
     app.write("Data/Scale/BC815.txt", "earlier\r\n");
@@ -358,32 +366,22 @@ TEST_F(CliSend, ASendKilledPartWayLeavesTheEarlierScaleFileWhole) {
         earlier += std::to_string(i) + ",EARLIER,001250,W\r\n";
     std::filesystem::path target = app.write("Data/Scale/BC815.txt", earlier);
 
-    std::string program = PONDUS_CLI;
-    std::vector<std::string> args = {program, "--app-dir", app.str(), "send"};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    ASSERT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    RunningProgram send(PONDUS_CLI, {"--app-dir", app.str(), "send"});
+    ASSERT_TRUE(send.started());
 
-    // Stopped first, the send cannot complete between the look and the kill.
-    bool stoppedWhileWriting = false;
-    for (int i = 0; i < 30000 && !stoppedWhileWriting; ++i) {
+    // Paused first, the send cannot complete between the look and the kill.
+    bool pausedWhileWriting = false;
+    for (int i = 0; i < 30000 && !pausedWhileWriting; ++i) {
         if (writingBeside(target)) {
-            ::kill(child, SIGSTOP);
-            ::waitpid(child, nullptr, WUNTRACED);
-            stoppedWhileWriting = writingBeside(target);
+            send.pause();
+            pausedWhileWriting = writingBeside(target);
             break;
         }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the send ended before it was killed";
+        ASSERT_TRUE(send.running()) << "the send ended before it was killed";
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(stoppedWhileWriting) << "the send was not caught writing its file";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    bool killed = send.kill();
+    ASSERT_TRUE(pausedWhileWriting) << "the send was not caught writing its file";
+    EXPECT_TRUE(killed);
     EXPECT_EQ(readFile(target), earlier);
 }

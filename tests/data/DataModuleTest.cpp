@@ -56,6 +56,7 @@ std::vector<std::string> column(RecordSet& set, const char* field) {
 
 class DataModuleTest : public testing::TestWithParam<Engine> {
 protected:
+    DataModuleTest() { pondus::test::skipWithoutClient(GetParam()); }
     bool firebird() const { return GetParam() == Engine::Firebird; }
     // The text a CHAR(6) column gives back: Firebird pads it.
     std::string char6(const std::string& text) const {

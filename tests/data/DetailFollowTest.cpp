@@ -21,6 +21,7 @@ namespace {
 // of master rows held at a time and the master's filter.
 class DetailFollowTest : public testing::TestWithParam<Engine> {
 protected:
+    DetailFollowTest() { pondus::test::skipWithoutClient(GetParam()); }
     void SetUp() override {
         std::string sql;
         // Items I00..I11; item i has i % 4 price rows.

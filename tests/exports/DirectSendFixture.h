@@ -40,10 +40,10 @@ public:
     }
 };
 
-// The folder of the link-program stand-ins in the source tree.
+// The folder of the link-program stand-ins: the scripts in the source tree, or
+// on Windows the programs built from them.
 inline std::filesystem::path standinFolder() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "tools" /
-           "standins";
+    return PONDUS_STANDINS_DIR;
 }
 
 // Waits (at most half a minute, for a loaded machine) until the file holds the text, since the
@@ -68,6 +68,7 @@ inline std::string crlf(const std::vector<std::string>& lines) {
 class DirectSendExport : public ::testing::TestWithParam<Engine> {
 protected:
     DirectSendExport() : m_previousFolder(std::filesystem::current_path()) {
+        skipWithoutClient(GetParam());
         std::filesystem::current_path(app.path());
     }
     ~DirectSendExport() override {

@@ -528,7 +528,7 @@ TEST_P(PlainExport, UnwritableTargetFileEndsTheExport) {
     ASSERT_EQ(runSend(request, session, frontend, starter), SendResult::Failed);
     EXPECT_EQ(frontend.boxes,
               std::vector<std::string>{"Pondus: Cannot create file \"" + request.targetFile +
-                                       "\". Not a directory."});
+                                       "\". " + FolderIsAFileMessage + "."});
     EXPECT_TRUE(frontend.restored());
 }
 

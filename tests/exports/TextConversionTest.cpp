@@ -6,6 +6,7 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <iostream>
 #include <optional>
 
 using namespace pondus;
@@ -203,6 +204,10 @@ TEST_F(TextConversion, AnInputThatCannotBeReadOrAFullDiskLeavesTheEarlierOutput)
          "Pondus: Cannot write to file \"" + target + "\". File too large."},
     };
     for (const Case& c : cases) {
+        if (c.fileSizeLimit && !pondus::test::FileSizeLimit::Available) {
+            std::cout << "Not run: the full disk: " << pondus::test::FileSizeLimit::Missing << "\n";
+            continue;
+        }
         frontend.boxes.clear();
         std::optional<pondus::test::FileSizeLimit> limit;
         if (c.fileSizeLimit)
@@ -237,6 +242,6 @@ TEST_F(TextConversion, UnwritableOutputIsReported) {
                            target};
     EXPECT_FALSE(runTextConversion(request, settings, frontend));
     EXPECT_EQ(frontend.boxes, std::vector<std::string>{"Pondus: Cannot create file \"" + target +
-                                                       "\". Not a directory."});
+                                                       "\". " + test::FolderIsAFileMessage + "."});
     EXPECT_FALSE(frontend.progressShown);
 }

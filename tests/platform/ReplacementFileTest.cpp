@@ -5,6 +5,7 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <iostream>
 #include <set>
 #include <string>
 
@@ -48,6 +49,9 @@ TEST(ReplacementFile, TheTargetChangesOnlyWhenCommitted) {
 }
 
 TEST(ReplacementFile, KeepsThePermissionsOfTheFileItReplaces) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps no permission bits, only a read-only flag";
+#endif
     TempFolder folder;
     fs::path target = folder.write("Scale.ini", "old");
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -73,6 +77,10 @@ TEST(ReplacementFile, EachWriterHasATemporaryFileOfItsOwn) {
 // Links planted at the names a fixed temporary name would have: the write
 // never goes through them.
 TEST(ReplacementFile, LinksAtPredictableNamesAreNotFollowed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need administrator rights on Windows, and the shops' "
+                    "settings and scale files are never links there";
+#endif
     TempFolder folder;
     fs::path victim = folder.write("victim.txt", "victim");
     fs::path target = folder.write("Scale.ini", "old");
@@ -85,6 +93,10 @@ TEST(ReplacementFile, LinksAtPredictableNamesAreNotFollowed) {
 }
 
 TEST(ReplacementFile, ASymbolicLinkIsWrittenThroughAndStaysALink) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need administrator rights on Windows, and the shops' "
+                    "settings and scale files are never links there";
+#endif
     struct Case {
         const char* name;
         fs::path linkTarget; // relative to the link's folder unless absolute
@@ -127,6 +139,10 @@ TEST(ReplacementFile, AFailureLeavesTheTargetAsItWas) {
     fs::create_directory(folder.path() / "Folder");
     std::set<std::string> before = entries(folder.path());
     for (const Case& c : cases) {
+        if (c.error == std::errc::file_too_large && !FileSizeLimit::Available) {
+            std::cout << "Not run: " << c.name << ": " << FileSizeLimit::Missing << "\n";
+            continue;
+        }
         FileSizeLimit limit(1000);
         ReplacementFile file(folder.path() / c.target);
         EXPECT_FALSE(writeAndCommit(file, std::string(100000, 'x'))) << c.name;

@@ -21,8 +21,12 @@ TEST(StartProgram, GivesTheReasonAProgramCannotBeStarted) {
         std::errc error;
     } cases[] = {
         {"Missing.exe", std::errc::no_such_file_or_directory},
+#ifndef _WIN32
+        // The Windows shell opens whatever it has an association for, a
+        // folder included: only a missing program fails to start there.
         {"NotExecutable", std::errc::permission_denied},
         {"Folder", std::errc::permission_denied},
+#endif
     };
     for (const Case& c : cases)
         EXPECT_EQ(startProgram((folder.path() / c.name).string(), {}), c.error) << c.name;
@@ -43,12 +47,19 @@ TEST(StartProgram, TheStarterNamesTheProgramAndTheReason) {
 
 TEST(StartProgram, AProgramThatStartsRunsDetachedWithItsWords) {
     TempFolder folder;
+#ifdef _WIN32
+    // The shell runs a batch file through the command interpreter.
+    fs::path script = folder.write("Driver.bat", "@>%3 echo %1 %2\r\n");
+    const std::string expected = "-u -r\r\n";
+#else
     fs::path script = folder.write("Driver.sh", "#!/bin/sh\necho \"$1 $2\" > \"$3\"\n");
     fs::permissions(script, fs::perms::owner_all);
+    const std::string expected = "-u -r\n";
+#endif
     fs::path out = folder.path() / "out.txt";
     ASSERT_EQ(startProgram(script.string(), {"-u", "-r", out.string()}), std::error_code());
     // The program runs on its own; wait for it as long as a loaded machine needs.
     for (int i = 0; i < 3000 && readFile(out).empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(readFile(out), "-u -r\n");
+    EXPECT_EQ(readFile(out), expected);
 }

@@ -4,8 +4,8 @@
 #include "support/TempFolder.h"
 
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <thread>
 
 using namespace pondus;
@@ -170,7 +170,7 @@ TEST(IniFile, StoresKeepTheLineEndsOfTheLinesTheyDoNotChange) {
 TEST(IniFile, ReadOnlyFileIsNotWrittenAndStaysWhole) {
     TempFolder folder;
     auto path = folder.write("Scale.ini", "[S]\r\nK=1\r\n");
-    ::chmod(path.c_str(), 0444);
+    std::filesystem::permissions(path, std::filesystem::perms(0444));
     IniFile ini(path);
     try {
         ini.writeString("S", "K", "2");

@@ -1,10 +1,13 @@
 #include "platform/Platform.h"
+#include "support/Process.h"
 #include "support/TempFolder.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace pondus;
 
@@ -12,19 +15,15 @@ namespace {
 
 // Whether a separate process can take the lock right now.
 bool otherProcessCanLock(const std::string& name) {
-    pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(InstanceLock::acquire(name) ? 0 : 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return test::runProgram(PONDUS_LOCK_PROBE, {name}) == 0;
 }
 
 } // namespace
 
+// On Windows the lock is a named mutex; elsewhere a file in TMPDIR, here the test's own.
 TEST(InstanceLock, OnlyOneProcessHoldsItAndItIsFreedWithTheHolder) {
     test::TempFolder folder;
-    ::setenv("TMPDIR", folder.str().c_str(), 1);
+    test::setEnvironment("TMPDIR", folder.str().c_str());
     {
         auto lock = InstanceLock::acquire("POS_SCALE_BRIDGE");
         ASSERT_TRUE(lock);
@@ -32,9 +31,11 @@ TEST(InstanceLock, OnlyOneProcessHoldsItAndItIsFreedWithTheHolder) {
         EXPECT_FALSE(otherProcessCanLock("POS_SCALE_BRIDGE"));
     }
     EXPECT_TRUE(otherProcessCanLock("POS_SCALE_BRIDGE"));
-    ::unsetenv("TMPDIR");
+    test::setEnvironment("TMPDIR", nullptr);
 }
 
+// A lock file is a POSIX matter: the named mutex leaves nothing behind.
+#ifndef _WIN32
 TEST(InstanceLock, LockFileLeftByAnotherUserDoesNotBlockTheNextStart) {
     test::TempFolder folder;
     std::filesystem::permissions(folder.path(), std::filesystem::perms(0755));
@@ -54,3 +55,4 @@ TEST(InstanceLock, LockFileLeftByAnotherUserDoesNotBlockTheNextStart) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+#endif

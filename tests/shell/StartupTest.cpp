@@ -1,6 +1,7 @@
+#include "shell/Startup.h"
+
 #include "base/Error.h"
 #include "platform/Paths.h"
-#include "shell/Startup.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +28,16 @@ TEST(Startup, LanguageFolderThatCannotBeCreatedNamesIt) {
 }
 
 TEST(Startup, AppFolderHasNoTrailingSeparator) {
+#ifdef _WIN32
+    // A program at the root of drive C: has the app folder "C:".
+    EXPECT_EQ(normaliseAppFolder("C:\\Pos\\"), "C:\\Pos");
+    EXPECT_EQ(normaliseAppFolder("C:\\"), "C:");
+    EXPECT_EQ(joinName(normaliseAppFolder("C:\\"), "Log\\Temp"), "C:\\Log\\Temp");
+#else
     EXPECT_EQ(normaliseAppFolder("/srv/pos/"), "/srv/pos");
     EXPECT_EQ(normaliseAppFolder("/"), "");
     EXPECT_EQ(joinName(normaliseAppFolder("/"), "Log\\Temp"), "\\Log\\Temp");
+#endif
 }
 
 TEST(Startup, ScaleBIniIsPreferredOverScaleIni) {

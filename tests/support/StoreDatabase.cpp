@@ -5,6 +5,7 @@
 #include "support/TempFolder.h"
 
 #include <cctype>
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <vector>
@@ -53,6 +54,12 @@ std::string engineName(Engine engine) {
     return engine == Engine::Sqlite ? "Sqlite" : "Firebird";
 }
 
+void skipWithoutClient(Engine engine) {
+    if (engine == Engine::Firebird && !data::firebirdClientAvailable())
+        GTEST_SKIP() << "Firebird tests need the client library " << data::firebirdClientLibrary
+                     << ", which cannot be loaded here";
+}
+
 class StoreDatabase::Writer {
 public:
     virtual ~Writer() = default;
@@ -64,8 +71,8 @@ namespace {
 class SqliteWriter : public StoreDatabase::Writer {
 public:
     explicit SqliteWriter(const fs::path& file) {
-        if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(file.string().c_str(), &m_db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
             std::string message = sqlite3_errmsg(m_db);
             sqlite3_close(m_db);
             throw std::runtime_error("cannot create " + file.string() + ": " + message);
@@ -111,8 +118,9 @@ public:
         ISC_STATUS_ARRAY status;
         std::string name = file.string();
         data::stopFirebirdAtExit();
-        if (isc_create_database(status, short(name.size()), name.c_str(), &m_db,
-                                short(parameters.size()), parameters.data(), 0))
+        if (data::firebirdClient().isc_create_database(status, short(name.size()), name.c_str(),
+                                                       &m_db, short(parameters.size()),
+                                                       parameters.data(), 0))
             throw std::runtime_error("cannot create " + name + ": " +
                                      data::firebirdMessage(status));
     }
@@ -120,18 +128,18 @@ public:
     ~FirebirdWriter() override {
         ISC_STATUS_ARRAY status;
         if (m_transaction)
-            isc_rollback_transaction(status, &m_transaction);
-        isc_detach_database(status, &m_db);
+            data::firebirdClient().isc_rollback_transaction(status, &m_transaction);
+        data::firebirdClient().isc_detach_database(status, &m_db);
     }
 
     void exec(const std::string& sql) override {
         for (const std::string& statement : splitStatements(sql)) {
             begin();
             ISC_STATUS_ARRAY status;
-            if (isc_dsql_execute_immediate(status, &m_db, &m_transaction, 0, statement.c_str(),
-                                           SQL_DIALECT_V6, nullptr)) {
+            if (data::firebirdClient().isc_dsql_execute_immediate(
+                    status, &m_db, &m_transaction, 0, statement.c_str(), SQL_DIALECT_V6, nullptr)) {
                 std::string message = data::firebirdMessage(status);
-                isc_rollback_transaction(status, &m_transaction);
+                data::firebirdClient().isc_rollback_transaction(status, &m_transaction);
                 throw std::runtime_error(message + " in: " + statement);
             }
             // A table must be committed before rows can go into it.
@@ -146,7 +154,8 @@ private:
         if (m_transaction)
             return;
         ISC_STATUS_ARRAY status;
-        if (isc_start_transaction(status, &m_transaction, 1, &m_db, 0, nullptr))
+        if (data::firebirdClient().isc_start_transaction(status, &m_transaction, 1, &m_db, 0,
+                                                         nullptr))
             throw std::runtime_error(data::firebirdMessage(status));
     }
 
@@ -154,7 +163,7 @@ private:
         if (!m_transaction)
             return;
         ISC_STATUS_ARRAY status;
-        if (isc_commit_transaction(status, &m_transaction))
+        if (data::firebirdClient().isc_commit_transaction(status, &m_transaction))
             throw std::runtime_error(data::firebirdMessage(status));
     }
 
@@ -166,6 +175,10 @@ private:
 
 StoreDatabase::StoreDatabase(Engine engine, const fs::path& appFolder, std::string alias,
                              std::string schema) {
+    if (engine == Engine::Firebird && !data::firebirdClientAvailable()) {
+        skipWithoutClient(engine);
+        return;
+    }
     std::string file = alias + (engine == Engine::Sqlite ? ".db" : ".fdb");
     fs::path path = appFolder / file;
     fs::remove(path);
@@ -186,7 +199,8 @@ StoreDatabase::StoreDatabase(Engine engine, const fs::path& appFolder, std::stri
 StoreDatabase::~StoreDatabase() = default;
 
 void StoreDatabase::exec(const std::string& sql) {
-    m_writer->exec(sql);
+    if (m_writer)
+        m_writer->exec(sql);
 }
 
 } // namespace pondus::test

@@ -23,6 +23,11 @@ enum class Engine { Sqlite, Firebird };
 // "Sqlite" / "Firebird", for test names.
 std::string engineName(Engine);
 
+// Skips the running test, saying why, when the engine's client library cannot
+// be loaded (Firebird where fbclient.dll is not installed). Called in a test
+// fixture's constructor, it keeps the test body from running.
+void skipWithoutClient(Engine);
+
 // A store database built from schema/<schema>.sql ("tillv10", "kelp", "v8") inside the app folder,
 // registered in <appFolder>/Alias.ini under the alias (DRIVER, DATABASE).
 class StoreDatabase {
@@ -36,7 +41,8 @@ public:
     // Runs statements (INSERTs...), several separated by ";" at line ends, as in the schema files.
     // Timestamps are written as 'YYYY-MM-DD HH:MM:SS' literals, which both engines accept.
     // Each call is committed when it returns; a statement the engine rejects
-    // throws std::runtime_error with the engine's message.
+    // throws std::runtime_error with the engine's message. Without the engine's
+    // client the test is skipped and the database holds nothing.
     void exec(const std::string& sql);
 
     class Writer;

@@ -508,7 +508,7 @@ public:
     Database(const fs::path& file, const std::string& schemaName) : m_file(file) {
         for (const char* suffix : {"", "-journal", "-wal", "-shm"})
             fs::remove(file.string() + suffix);
-        if (sqlite3_open(file.c_str(), &m_handle) != SQLITE_OK)
+        if (sqlite3_open(file.string().c_str(), &m_handle) != SQLITE_OK)
             fail("open");
         // A half-written file is rebuilt by the next run: no need to wait for the disk.
         run("PRAGMA synchronous = OFF");

@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "settings/IniFile.h"
 #include "shell/SendWorkflow.h"
+#include "support/Process.h"
 #include "support/TempFolder.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 #include <set>
 #include <sqlite3.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -26,9 +26,7 @@ using pondus::test::readFile;
 using pondus::test::TempFolder;
 
 int runMakeDemo(const fs::path& folder) {
-    std::string command = "'" PONDUS_MAKE_DEMO "' '" + folder.string() + "'";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return pondus::test::runProgram(PONDUS_MAKE_DEMO, {folder.string()});
 }
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -37,7 +35,8 @@ using Rows = std::vector<std::vector<std::string>>;
 class Database {
 public:
     explicit Database(const fs::path& file) {
-        if (sqlite3_open_v2(file.c_str(), &m_handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(file.string().c_str(), &m_handle, SQLITE_OPEN_READONLY, nullptr) !=
+            SQLITE_OK)
             ADD_FAILURE() << "cannot open " << file;
     }
     ~Database() { sqlite3_close(m_handle); }

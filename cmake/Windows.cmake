@@ -1,0 +1,71 @@
+# What the Windows build takes in place of Debian's libraries, and how its
+# programs run here (under Wine). Included from the top-level CMakeLists.txt
+# when the target system is Windows.
+
+# No Qt for the cross build: the window is built on Windows itself (README.md).
+if(CMAKE_CROSSCOMPILING)
+  set(PONDUS_BUILD_GUI OFF CACHE BOOL "Build the desktop program (needs Qt 6 Widgets)" FORCE)
+endif()
+
+# Windows 7 and later: the API level the platform calls need.
+add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601)
+# MinGW-w64 declares localtime_r and gmtime_r (over localtime_s and gmtime_s)
+# only with this.
+add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS=200112L)
+
+# SQLite compiled in from the amalgamation that tools/install-deps.sh windows
+# fetches and checks.
+set(PONDUS_SQLITE_DIR ${PROJECT_SOURCE_DIR}/third_party/sqlite3)
+if(NOT EXISTS ${PONDUS_SQLITE_DIR}/sqlite3.c)
+  message(FATAL_ERROR "The SQLite amalgamation is missing: run tools/install-deps.sh windows")
+endif()
+enable_language(C)
+add_library(pondus_sqlite3 STATIC ${PONDUS_SQLITE_DIR}/sqlite3.c)
+target_include_directories(pondus_sqlite3 SYSTEM PUBLIC ${PONDUS_SQLITE_DIR})
+target_compile_definitions(pondus_sqlite3 PRIVATE SQLITE_THREADSAFE=1 SQLITE_OMIT_LOAD_EXTENSION
+                                                  SQLITE_DQS=0)
+add_library(SQLite::SQLite3 ALIAS pondus_sqlite3)
+
+# The Firebird client is loaded at run time: only its header is needed. It
+# comes from Debian's firebird-dev; it is copied so that no Linux header
+# folder reaches the Windows compiler.
+# On Windows itself it is the one of the Firebird installation.
+if(CMAKE_CROSSCOMPILING)
+  find_file(PONDUS_IBASE_H ibase.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  set(FIREBIRD_INCLUDE_DIR ${PROJECT_BINARY_DIR}/firebird-include)
+  file(COPY ${PONDUS_IBASE_H} DESTINATION ${FIREBIRD_INCLUDE_DIR})
+else()
+  find_path(FIREBIRD_INCLUDE_DIR ibase.h REQUIRED)
+endif()
+
+# nlohmann-json is headers only: Debian's nlohmann-json3-dev serves, copied
+# for the same reason as ibase.h. On Windows itself its own package is found.
+if(CMAKE_CROSSCOMPILING)
+  find_path(PONDUS_NLOHMANN_DIR nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
+            REQUIRED)
+  set(PONDUS_NLOHMANN_INCLUDE_DIR ${PROJECT_BINARY_DIR}/nlohmann-include)
+  file(COPY ${PONDUS_NLOHMANN_DIR}/nlohmann DESTINATION ${PONDUS_NLOHMANN_INCLUDE_DIR})
+  add_library(pondus_nlohmann_json INTERFACE)
+  target_include_directories(pondus_nlohmann_json SYSTEM INTERFACE ${PONDUS_NLOHMANN_INCLUDE_DIR})
+  add_library(nlohmann_json::nlohmann_json ALIAS pondus_nlohmann_json)
+endif()
+
+if(CMAKE_CROSSCOMPILING AND PONDUS_BUILD_TESTS)
+  # GoogleTest from the sources of Debian's googletest package, built with
+  # this compiler.
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  # It defines the targets GTest::gtest and GTest::gtest_main.
+  add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+
+  # Test programs run under Wine in a prefix of this build folder, made once.
+  find_program(PONDUS_WINE64 wine64 PATHS /usr/lib/wine REQUIRED)
+  set(PONDUS_WINEPREFIX ${PROJECT_BINARY_DIR}/wineprefix)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${PROJECT_BINARY_DIR}/wine-run
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                  GROUP_EXECUTE WORLD_READ WORLD_EXECUTE @ONLY)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_BINARY_DIR}/wine-run)
+  # The test programs list their tests when ctest runs, so the build itself
+  # never starts Wine.
+  set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+endif()
