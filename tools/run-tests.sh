@@ -1,9 +1,9 @@
 #!/bin/sh
 # Installs what the tests need, builds, and runs every test through CTest:
 # first in a normal build, then in a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the Windows build (cross-compiled with
-# MinGW-w64) under Wine. PONDUS_SKIP_SANITIZE=1 leaves out the sanitizer build,
-# PONDUS_SKIP_WINDOWS=1 the Windows one.
+# UndefinedBehaviorSanitizer and the fuzz targets (clang), then the Windows
+# build (cross-compiled with MinGW-w64) under Wine. PONDUS_SKIP_SANITIZE=1
+# leaves out the sanitizer and fuzz builds, PONDUS_SKIP_WINDOWS=1 the Windows one.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -35,7 +35,7 @@ if [ "${PONDUS_SKIP_SANITIZE:-0}" != 1 ]; then
 fi
 
 if [ "${PONDUS_SKIP_WINDOWS:-0}" != 1 ]; then
-    tools/install-deps.sh windows
+    # install-deps.sh test above has installed the cross tools, Wine and the amalgamation.
     cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
         -DCMAKE_BUILD_TYPE=Release -DPONDUS_WERROR=ON >/dev/null
     cmake --build build-windows -j "$jobs"
