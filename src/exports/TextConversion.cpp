@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 // The BRAVUS text export turned into a scale file: each item runs from a line
 // that starts with the start marker to a line that starts with the end marker;
@@ -85,8 +86,7 @@ std::string outputLine(const Cutting& cutting, const TargetFields& format,
 // read, such as a folder, fails with its file error.
 class InputLines {
 public:
-    explicit InputLines(const std::string& name)
-        : m_name(name), m_file(std::fopen(resolveName(name).string().c_str(), "rb")) {
+    explicit InputLines(const std::string& name) : m_name(name), m_file(openFile(name, "rb")) {
         if (!m_file)
             throw Error("Cannot open file \"" + name + "\". " + std::strerror(errno));
     }
@@ -168,11 +168,13 @@ void convert(const ConvertRequest& request, const IniFile& settings, Frontend& f
     frontend.clearLogs();
     int lineTotal = countLines(request.sourceFile);
     OutputFile output(request.targetFile);
-    InputLines input(request.sourceFile);
+    // The input is closed before the output is put in place, which may be the
+    // input itself: Windows does not replace a file that is open.
+    auto input = std::make_unique<InputLines>(request.sourceFile);
 
     std::string line, firstLine, lastLine;
     int itemNumber = 0;
-    for (int lineNumber = 1; input.next(line); ++lineNumber) {
+    for (int lineNumber = 1; input->next(line); ++lineNumber) {
         // The input may have grown since it was counted.
         frontend.setProgress(progressPercent(lineNumber, std::max(lineTotal, lineNumber)));
         frontend.repaint();
@@ -193,6 +195,7 @@ void convert(const ConvertRequest& request, const IniFile& settings, Frontend& f
         output.writeLine(converted);
         firstLine.clear();
     }
+    input.reset();
     output.commit();
 }
 

@@ -111,9 +111,10 @@ TEST_P(CliHistory, ASendIsOneCompletedEntryWithTheHashOfItsFile) {
     EXPECT_TRUE(entry["link_program"].is_null());
     EXPECT_EQ(entry["started"].get<std::string>().size(), 19u); // 2026-03-16T08:30:12
     EXPECT_LE(entry["started"], entry["finished"]);
-    EXPECT_EQ(entry["files"], json::parse(R"([{"name": ")" + app.str() +
-                                          R"(\\Data\\Scale\\BC815.txt", "bytes": 38, "sha256": ")" +
-                                          sha256Hex(bc815File()) + R"("}])"));
+    // The name goes in as a value: a Windows folder holds backslashes.
+    EXPECT_EQ(entry["files"], json::array({json{{"name", app.str() + "\\Data\\Scale\\BC815.txt"},
+                                                {"bytes", 38},
+                                                {"sha256", sha256Hex(bc815File())}}}));
 }
 
 TEST_P(CliHistory, ADryRunShowsThePriceChangeAndTouchesNothing) {

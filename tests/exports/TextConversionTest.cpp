@@ -199,7 +199,13 @@ TEST_F(TextConversion, AnInputThatCannotBeReadOrAFullDiskLeavesTheEarlierOutput)
         std::string report;
     } cases[] = {
         {(folder.path() / "Data").string(), 0,
+#ifdef _WIN32
+         // Windows refuses to open a folder as a file; POSIX opens it and refuses the read.
+         "Pondus: Cannot open file \"" + (folder.path() / "Data").string() +
+             "\". Permission denied."},
+#else
          "Pondus: Cannot read file \"" + (folder.path() / "Data").string() + "\". Is a directory."},
+#endif
         {(folder.path() / "Data" / "Bravus.txt").string(), 20,
          "Pondus: Cannot write to file \"" + target + "\". File too large."},
     };
