@@ -44,21 +44,12 @@ std::string populationScript() {
            "INSERT INTO Mas_Stock_Weight SELECT M_PluLinkID, '10071' FROM Mas_Stock;\n";
 }
 
-// A window that shows nothing, so that only the send and its history are timed.
-class QuietFrontend : public pondus::Frontend {
+// A window that shows nothing, so that only the send and its history are
+// timed; an error or a warning ends the benchmark.
+class FailingFrontend : public pondus::QuietFrontend {
 public:
-    void showProgress() override {}
-    void setProgress(int) override {}
-    void closeProgress() override {}
-    void repaint() override {}
-    void clearLogs() override {}
-    void appendLog1(std::string_view) override {}
-    void appendLog2(std::string_view) override {}
-    void setSendEnabled(bool) override {}
-    void setCancelEnabled(bool) override {}
     void showErrorMessage(std::string_view text) override { fail(text); }
     void showErrorReport(std::string_view text) override { fail(text); }
-    void showMessage(std::string_view) override {}
     void showWarning(std::string_view text) override { fail(text); }
 
 private:
@@ -106,7 +97,7 @@ int main(int argc, char** argv) {
     request.targetFile = "Log\\Temp\\SendPlu.txt";
     request.clock = pondus::DateTime{2026, 3, 10, 12, 0, 0};
     pondus::Session session{app.str(), settings, ""};
-    QuietFrontend frontend;
+    FailingFrontend frontend;
     NoStart starter;
 
     std::vector<double> plain, recorded;

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Compares the CAS CL5000J, Ishida Astra XT and Ishida BC4000 sends of a store
 # database of N weighed items with the sqlite3 shell printing the same stock,
-# price (level P1) and weight rows joined, to a file. Each command runs RUNS
-# times, the four taking turns, and the medians, their ratios and the peak
+# price (level P1) and weight rows joined, to a file, and times `pondus-cli
+# check` of the CL5000J send. Each command runs RUNS times, the five taking
+# turns, and the medians, their ratios and the peak
 # memory at N and at N/10 items are printed. See README.md.
 #
 #   bench/compare-sends.sh [--items N] [--runs RUNS] [--build DIR]
@@ -66,6 +67,7 @@ measure() {
     record=$3
     case "$command" in
     sqlite3) set -- sqlite3 -readonly "$folder/Data/Pos/tillv10.db" "$joined_rows" ;;
+    check) set -- "$cli" --app-dir "$folder" check --source TILLV10 --target "CAS CL5000J" ;;
     *) set -- "$cli" --app-dir "$folder" send --source TILLV10 --target "$command" \
         --at 2026-03-15T12:00 --no-launch ;;
     esac
@@ -84,13 +86,15 @@ median() { # column $2 of file $1
         if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# The four commands, by number.
+# The five commands, by number: three sends, the shell, and check of the
+# CL5000J send, which reads what the send reads and writes nothing.
 command() {
     case "$1" in
     1) echo "CAS CL5000J" ;;
     2) echo "ISHIDA ASTRA XT (DIRECT SEND)" ;;
     3) echo "ISHIDA BC4000 (DIRECT SEND)" ;;
     4) echo "sqlite3" ;;
+    5) echo "check" ;;
     esac
 }
 
@@ -102,7 +106,7 @@ make_app_folder "$work/small" "$tenth"
 echo "Running each command $runs times, taking turns..."
 run=0
 while [ "$run" -lt "$runs" ]; do
-    for n in 1 2 3 4; do
+    for n in 1 2 3 4 5; do
         measure "$work/big" "$(command $n)" "big$n"
         measure "$work/small" "$(command $n)" "small$n"
     done
@@ -111,7 +115,7 @@ done
 
 printf '\n%-32s %10s %14s %14s\n' "median of $runs" "seconds" "peak kB, $items" \
     "peak kB, $tenth"
-for n in 1 2 3 4; do
+for n in 1 2 3 4 5; do
     printf '%-32s %10.3f %14d %14d\n' "$(command $n)" "$(median "$work/big$n" 1 | awk '{ print $1 / 1000 }')" \
         "$(median "$work/big$n" 2)" "$(median "$work/small$n" 2)"
 done

@@ -75,6 +75,9 @@ if ! window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Pondus v10
     cat "$work/pondus.log" >&2
     exit 1
 fi
+# No window manager gives the window the keyboard: without it the focus frame
+# on the target label, part of the look at start-up, would not show.
+xdotool windowfocus --sync "$window"
 sleep 1
 
 mkdir -p "$out"

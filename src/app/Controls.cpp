@@ -25,15 +25,40 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
         emit clicked();
 }
 
+namespace {
+
+bool isClickKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+}
+
+} // namespace
+
 void ClickLabel::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) {
+    if (!isClickKey(event->key())) {
         QLabel::keyPressEvent(event);
         return;
     }
     event->accept();
-    if (!event->isAutoRepeat())
+    if (!event->isAutoRepeat() && !repeatsHeldKey(*event))
         emit clicked();
+}
+
+void ClickLabel::keyReleaseEvent(QKeyEvent* event) {
+    if (isClickKey(event->key())) {
+        m_releasedKey = event->key();
+        m_releaseTime = event->timestamp();
+    }
+    QLabel::keyReleaseEvent(event);
+}
+
+// An X server repeats a held key as a release and a press of the same time.
+// The toolkit marks them as repeats only when it sees both at once, so a
+// Return that closed a message box and is still held would otherwise reach
+// the label as fresh presses, each of them a send. A synthesised event
+// carries no time and is never taken for a repeat.
+bool ClickLabel::repeatsHeldKey(const QKeyEvent& press) const {
+    return press.timestamp() != 0 && press.key() == m_releasedKey &&
+           press.timestamp() == m_releaseTime;
 }
 
 ChoiceGroup::ChoiceGroup(const QString& title, const QStringList& items, QWidget* parent)

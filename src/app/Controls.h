@@ -14,7 +14,8 @@ namespace pondus {
 
 // A label that acts as a button: a click (press and release over it) emits
 // clicked, and so does Enter or Space while it has the focus, which Tab and a
-// click give it.
+// click give it. A key held down does not click again: neither the repeats
+// the system marks as such nor those it does not.
 class ClickLabel : public QLabel {
     Q_OBJECT
 
@@ -27,6 +28,14 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    bool repeatsHeldKey(const QKeyEvent& press) const;
+
+    // The last release of Enter or Space that reached the label.
+    int m_releasedKey = 0;
+    quint64 m_releaseTime = 0;
 };
 
 // A group of exclusive choices whose position is -1 (no choice) or the index of

@@ -40,6 +40,24 @@ public:
     virtual void showWarning(std::string_view text) { appendLog1(text); }
 };
 
+// A front end that shows nothing, for work that only reads (check), for
+// benchmarks and for fuzzing; a subclass keeps what it needs.
+class QuietFrontend : public Frontend {
+public:
+    void showProgress() override {}
+    void setProgress(int) override {}
+    void closeProgress() override {}
+    void repaint() override {}
+    void clearLogs() override {}
+    void appendLog1(std::string_view) override {}
+    void appendLog2(std::string_view) override {}
+    void setSendEnabled(bool) override {}
+    void setCancelEnabled(bool) override {}
+    void showErrorMessage(std::string_view) override {}
+    void showErrorReport(std::string_view) override {}
+    void showMessage(std::string_view) override {}
+};
+
 // The text the general error report shows for an error's message: a "." is
 // added when the last byte is above "." (a letter, a digit, "]").
 std::string generalErrorText(std::string_view message);

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#include <immintrin.h>
+#define PONDUS_SHA_EXTENSIONS 1
+#endif
+
 namespace pondus {
 
 namespace {
@@ -20,13 +26,80 @@ constexpr uint32_t rotateRight(uint32_t value, int bits) {
     return (value >> bits) | (value << (32 - bits));
 }
 
+#ifdef PONDUS_SHA_EXTENSIONS
+
+// The processor's SHA extensions hash a send's files several times faster
+// than the portable rounds; every x86 processor since about 2017 has them.
+bool hasShaExtensions() {
+    unsigned int a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_SSE4_1) || !(c & bit_SSSE3))
+        return false;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_SHA);
+}
+
+// The state is kept as the instructions want it, ABEF and CDGH, while the
+// blocks are hashed, and put back in order A to H at the end.
+__attribute__((target("sha,sse4.1,ssse3"))) void
+compressWithShaExtensions(uint32_t* state, const unsigned char* data, size_t blocks) {
+    const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+    __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state));
+    __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4));
+    __m128i cdab = _mm_shuffle_epi32(dcba, 0xB1);
+    __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1B);
+    __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
+    __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+    for (; blocks > 0; --blocks, data += 64) {
+        __m128i savedAbef = abef;
+        __m128i savedCdgh = cdgh;
+        __m128i words[4];
+        for (int group = 0; group < 16; ++group) {
+            __m128i w;
+            if (group < 4) {
+                w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * group));
+                w = _mm_shuffle_epi8(w, byteSwap);
+            } else {
+                // words holds the sixteen words before this group, four to an entry.
+                __m128i t = _mm_sha256msg1_epu32(words[group % 4], words[(group + 1) % 4]);
+                t = _mm_add_epi32(
+                    t, _mm_alignr_epi8(words[(group + 3) % 4], words[(group + 2) % 4], 4));
+                w = _mm_sha256msg2_epu32(t, words[(group + 3) % 4]);
+            }
+            words[group % 4] = w;
+            __m128i k = _mm_add_epi32(
+                w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(roundConstants + 4 * group)));
+            cdgh = _mm_sha256rnds2_epu32(cdgh, abef, k);
+            abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(k, 0x0E));
+        }
+        abef = _mm_add_epi32(abef, savedAbef);
+        cdgh = _mm_add_epi32(cdgh, savedCdgh);
+    }
+    __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+    __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_blend_epi16(feba, dchg, 0xF0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
+}
+
+#endif
+
 } // namespace
 
 Sha256::Sha256()
     : m_state{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
               0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
 
-void Sha256::compress(const unsigned char* block) {
+void Sha256::compress(const unsigned char* blocks, size_t count) {
+#ifdef PONDUS_SHA_EXTENSIONS
+    static const bool extensions = hasShaExtensions();
+    if (extensions) {
+        compressWithShaExtensions(m_state.data(), blocks, count);
+        return;
+    }
+#endif
+    for (size_t i = 0; i < count; ++i)
+        compressPortably(blocks + 64 * i);
+}
+
+void Sha256::compressPortably(const unsigned char* block) {
     uint32_t w[64];
     for (int i = 0; i < 16; ++i)
         w[i] = uint32_t(block[4 * i]) << 24 | uint32_t(block[4 * i + 1]) << 16 |
@@ -70,9 +143,10 @@ void Sha256::update(std::string_view bytes) {
     size_t size = bytes.size();
     while (size > 0) {
         if (m_buffered == 0 && size >= 64) {
-            compress(data);
-            data += 64;
-            size -= 64;
+            size_t blocks = size / 64;
+            compress(data, blocks);
+            data += 64 * blocks;
+            size -= 64 * blocks;
             continue;
         }
         size_t take = std::min(size, 64 - m_buffered);
@@ -81,7 +155,7 @@ void Sha256::update(std::string_view bytes) {
         data += take;
         size -= take;
         if (m_buffered == 64) {
-            compress(m_buffer.data());
+            compress(m_buffer.data(), 1);
             m_buffered = 0;
         }
     }

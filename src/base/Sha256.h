@@ -17,7 +17,8 @@ public:
     std::string hexDigest();
 
 private:
-    void compress(const unsigned char* block);
+    void compress(const unsigned char* blocks, size_t count);
+    void compressPortably(const unsigned char* block);
 
     std::array<uint32_t, 8> m_state;
     std::array<unsigned char, 64> m_buffer{};

@@ -32,14 +32,15 @@ void printProblem(std::ostream& out, const CheckProblem& problem) {
 // JSON text is UTF-8: a shop code-page byte that is not valid UTF-8 shows as
 // U+FFFD rather than failing the whole report.
 std::string problemsAsJson(const std::vector<CheckProblem>& problems) {
-    nlohmann::json array = nlohmann::json::array();
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
     for (const CheckProblem& problem : problems)
-        array.push_back({{"kind", problem.kind},
-                         {"target", problem.target.empty() ? nlohmann::json(nullptr)
-                                                           : nlohmann::json(problem.target)},
-                         {"message", problem.message},
-                         {"items", problem.items}});
-    return array.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+        array.push_back(
+            {{"kind", problem.kind},
+             {"target", problem.target.empty() ? nlohmann::ordered_json(nullptr)
+                                               : nlohmann::ordered_json(problem.target)},
+             {"message", problem.message},
+             {"items", problem.items}});
+    return array.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 } // namespace

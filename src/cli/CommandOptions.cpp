@@ -86,6 +86,11 @@ std::optional<CommandOptions> parseOptions(const std::vector<std::string>& args,
             }
         }
     }
+    if (options.targets.size() > 1 && (options.targetFile || options.dryRun)) {
+        problem = std::string(options.targetFile ? "--target-file" : "--dry-run") +
+                  " goes with one --target";
+        return std::nullopt;
+    }
     // send prints JSON only for a preview; check always can.
     if (options.json && !options.dryRun && allowed.count("--dry-run")) {
         problem = "--json goes with --dry-run";

@@ -10,6 +10,7 @@
 #include "shell/SendWorkflow.h"
 #include "shell/Startup.h"
 
+#include <optional>
 #include <ostream>
 
 namespace pondus::cli {
@@ -17,7 +18,7 @@ namespace pondus::cli {
 namespace {
 
 constexpr const char* SendUsage =
-    "usage: pondus-cli [--app-dir DIR] send [--source TEXT] [--target TEXT]\n"
+    "usage: pondus-cli [--app-dir DIR] send [--source TEXT] [--target TEXT]...\n"
     "           [--target-file PATH] [--source-file PATH] [--changed-since DD/MM/YYYY]\n"
     "           [--changed-since last] [--at YYYY-MM-DDTHH:MM] [--no-launch] [--log]\n"
     "           [--dry-run [--json]]\n";
@@ -38,12 +39,15 @@ private:
     std::ostream& m_out;
 };
 
-// What the window holds after start-up, replaced by the options given.
+// What the window holds after start-up, replaced by the options given; target
+// replaces --target when several are sent in one run.
 SendRequest startupRequest(IniFile& settings, const CommandOptions& options,
-                           const std::string& appFolder) {
+                           const std::string& appFolder,
+                           const std::optional<std::string>& target = std::nullopt) {
     SendRequest request;
     request.source = options.source.value_or(settings.readString("GENERAL", "DEFAULT_SOURCE", ""));
-    request.target = options.target.value_or(settings.readString("GENERAL", "DEFAULT_TARGET", ""));
+    request.target = target.value_or(
+        options.target.value_or(settings.readString("GENERAL", "DEFAULT_TARGET", "")));
     request.targetLabel = request.target;
     // Checked before the start-up defaults below store anything, as SEND checks
     // before its own stores; a blank target is SEND's to refuse.
@@ -82,6 +86,23 @@ void takeLastSendDate(SendRequest& request, Context& context, const CommandOptio
                                                << " in the send history: every item goes out\n";
 }
 
+// One SEND as the window would run it after start-up with that target chosen.
+bool sendTo(Context& context, const CommandOptions& options, Frontend& frontend,
+            const std::optional<std::string>& target) {
+    DetachedStarter detached;
+    PrintingStarter printing(context.out);
+    ProgramStarter& starter = options.noLaunch ? static_cast<ProgramStarter&>(printing) : detached;
+    IniFile settings = openSettingsFile(context.appFolder);
+    SendRequest request = startupRequest(settings, options, context.appFolder, target);
+    if (options.changedSinceLast)
+        takeLastSendDate(request, context, options, frontend);
+    Session session{context.appFolder, settings, readRegisterValues(context.appFolder).flagCode};
+    SendResult result = runSend(request, session, frontend, starter);
+    if (result == SendResult::NothingToDo)
+        context.err << "No target model is selected\n";
+    return result == SendResult::Completed;
+}
+
 } // namespace
 
 int runSendCommand(Context& context, const std::vector<std::string>& args) {
@@ -100,20 +121,21 @@ int runSendCommand(Context& context, const std::vector<std::string>& args) {
                         takeLastSendDate(request, context, options, frontend);
                     return request;
                 });
-            DetachedStarter detached;
-            PrintingStarter printing(context.out);
-            ProgramStarter& starter =
-                options.noLaunch ? static_cast<ProgramStarter&>(printing) : detached;
-            IniFile settings = openSettingsFile(context.appFolder);
-            SendRequest request = startupRequest(settings, options, context.appFolder);
-            if (options.changedSinceLast)
-                takeLastSendDate(request, context, options, frontend);
-            Session session{context.appFolder, settings,
-                            readRegisterValues(context.appFolder).flagCode};
-            SendResult result = runSend(request, session, frontend, starter);
-            if (result == SendResult::NothingToDo)
-                context.err << "No target model is selected\n";
-            return result == SendResult::Completed;
+            if (options.targets.size() <= 1)
+                return sendTo(context, options, frontend, options.target);
+            // Each target in turn under the one lock; a failure does not stop the others.
+            bool allCompleted = true;
+            for (const std::string& target : options.targets) {
+                bool completed = false;
+                try {
+                    completed = sendTo(context, options, frontend, target);
+                } catch (const std::exception& error) {
+                    reportError(frontend, error.what());
+                }
+                context.out << target << ": " << (completed ? "completed" : "failed") << "\n";
+                allCompleted = allCompleted && completed;
+            }
+            return allCompleted;
         });
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "base/Sha256.h"
 #include "platform/ReplacementFile.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +35,20 @@ private:
 
     std::string m_name;
     ReplacementFile m_file;
+    Sha256 m_hash;
+    uint64_t m_bytes = 0;
+    uint64_t m_lines = 0;
 };
+
+// What a file held when an OutputFile of this process put it in place.
+struct WrittenFile {
+    uint64_t bytes = 0;
+    std::string sha256;
+    uint64_t lines = 0;
+};
+// The file of that name as this process last put it in place, hashed as it
+// was written so that the send history need not read it back; nothing when
+// this process has not written it or the file has changed since.
+std::optional<WrittenFile> lastWritten(const std::string& name);
 
 } // namespace pondus

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <unordered_map>
 
 namespace pondus {
 
@@ -97,6 +98,23 @@ bool isReadOnlyFile(const fs::path& path) {
     return fs::exists(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none;
 }
 
+// Hashing and comparing of names without regard to letter case, looked up by
+// string_view without a copy.
+struct NoCaseHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const {
+        size_t hash = 14695981039346656037ull;
+        for (unsigned char c : name)
+            hash = (hash ^ (c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c)) * 1099511628211ull;
+        return hash;
+    }
+};
+
+struct NoCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return equalsNoCase(a, b); }
+};
+
 // The file's bytes; nothing when it cannot be opened.
 std::optional<std::string> readWhole(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -115,6 +133,47 @@ struct IniFile::Lines {
     bool readable = true;
     bool byteOrderMark = false;
     std::vector<Line> lines;
+
+    // The line of each key of the first section of each name: an export reads
+    // some forty keys per record, and a walk over the lines for each would
+    // cost more than the export itself. Built on the first read after a parse
+    // or a store.
+    template <typename T>
+    using ByName = std::unordered_map<std::string, T, NoCaseHash, NoCaseEqual>;
+    using KeyLines = ByName<size_t>;
+    mutable std::optional<ByName<KeyLines>> keyLines;
+
+    const ByName<KeyLines>& sectionIndex() const {
+        if (!keyLines)
+            keyLines = buildIndex();
+        return *keyLines;
+    }
+
+    ByName<KeyLines> buildIndex() const {
+        ByName<KeyLines> sections;
+        KeyLines* current = nullptr;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (auto name = sectionOf(lines[i].text)) {
+                auto [entry, first] = sections.try_emplace(std::move(*name));
+                current = first ? &entry->second : nullptr;
+            } else if (auto key = keyOf(lines[i].text); key && current) {
+                current->try_emplace(std::move(*key), i);
+            }
+        }
+        return sections;
+    }
+
+    // Index of the line of that key in the first section of that name, or nothing.
+    std::optional<size_t> findLine(std::string_view section, std::string_view key) const {
+        const auto& sections = sectionIndex();
+        auto entry = sections.find(section);
+        if (entry == sections.end())
+            return std::nullopt;
+        auto line = entry->second.find(key);
+        if (line == entry->second.end())
+            return std::nullopt;
+        return line->second;
+    }
 
     void parse(std::string_view content) {
         if (content.starts_with(ByteOrderMark)) {
@@ -171,6 +230,7 @@ struct IniFile::Lines {
     }
 
     void store(std::string_view section, std::string_view key, std::string_view value) {
+        keyLines.reset();
         Line entry{std::string(key) + "=" + std::string(value), std::string(CrLf)};
         size_t sectionIndex = findSection(section);
         if (sectionIndex == std::string::npos) {
@@ -231,13 +291,10 @@ const IniFile::Lines& IniFile::load() const {
 std::string IniFile::readString(std::string_view section, std::string_view key,
                                 std::string_view defaultValue) const {
     const Lines& file = load();
-    size_t sectionIndex = file.findSection(section);
-    if (sectionIndex == std::string::npos)
+    std::optional<size_t> line = file.findLine(section, key);
+    if (!line)
         return std::string(defaultValue);
-    size_t keyIndex = file.findKey(sectionIndex, key);
-    if (keyIndex == std::string::npos)
-        return std::string(defaultValue);
-    return valueOf(file.lines[keyIndex].text);
+    return valueOf(file.lines[*line].text);
 }
 
 int IniFile::readInteger(std::string_view section, std::string_view key, int defaultValue) const {
@@ -254,7 +311,7 @@ int IniFile::readWholeNumberText(std::string_view section, std::string_view key,
 }
 
 bool IniFile::sectionExists(std::string_view section) const {
-    return load().findSection(section) != std::string::npos;
+    return load().sectionIndex().contains(section);
 }
 
 std::vector<std::string> IniFile::sectionNames() const {

@@ -22,22 +22,12 @@ namespace pondus {
 namespace {
 
 // Shows nothing; keeps the errors the data module reports while it opens.
-class CheckFrontend : public Frontend {
+class CheckFrontend : public QuietFrontend {
 public:
     std::vector<std::string> errors;
 
-    void showProgress() override {}
-    void setProgress(int) override {}
-    void closeProgress() override {}
-    void repaint() override {}
-    void clearLogs() override {}
-    void appendLog1(std::string_view) override {}
-    void appendLog2(std::string_view) override {}
-    void setSendEnabled(bool) override {}
-    void setCancelEnabled(bool) override {}
     void showErrorMessage(std::string_view text) override { errors.emplace_back(text); }
     void showErrorReport(std::string_view text) override { errors.emplace_back(text); }
-    void showMessage(std::string_view) override {}
 };
 
 class NoStarter : public ProgramStarter {

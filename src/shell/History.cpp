@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "base/Sha256.h"
 #include "data/PluRecord.h"
+#include "exports/OutputFile.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
@@ -398,6 +399,8 @@ SendPreview compareWithBaseline(const std::vector<SentRecord>& baseline,
 }
 
 std::optional<FileSummary> summariseFile(const std::string& name) {
+    if (std::optional<WrittenFile> written = lastWritten(name))
+        return FileSummary{{name, written->bytes, written->sha256}, int64_t(written->lines)};
     std::ifstream in(resolveName(name), std::ios::binary);
     if (!in)
         return std::nullopt;

@@ -110,7 +110,8 @@ SendPreview compareWithBaseline(const std::vector<SentRecord>& baseline,
 // Text with its trailing blanks removed.
 std::string withoutTrailingBlanks(std::string_view text);
 
-// The size, SHA-256 and line count of a file; nothing when it cannot be read.
+// The size, SHA-256 and line count of a file, as noted when this process wrote
+// it, else read back; nothing when it cannot be read.
 struct FileSummary {
     HistoryFile file;
     int64_t lines = 0;

@@ -1,5 +1,7 @@
 #include "WindowFixture.h"
+#include "app/ProgressDialog.h"
 
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QTimer>
 
@@ -23,6 +25,13 @@ protected:
         return visited;
     }
 };
+
+// A key event as a window system delivers it, with its time in milliseconds.
+void deliverKey(QWidget* receiver, QEvent::Type type, Qt::Key key, quint64 time) {
+    QKeyEvent event(type, key, Qt::NoModifier, key == Qt::Key_Return ? "\r" : "");
+    event.setTimestamp(time);
+    QApplication::sendEvent(receiver, &event);
+}
 
 } // namespace
 
@@ -133,6 +142,48 @@ TEST_F(KeyboardTest, ViewLogAnswersAgainAfterAnErrorBoxClosedByKey) {
         EXPECT_EQ(shown.size(), size_t(attempt));
     }
     EXPECT_EQ(shown, std::vector<std::string>(3, "Error"));
+}
+
+// Return closes the View Log error box on its press and is still held when
+// the box has gone: an X server repeats it into the window as releases and
+// presses of the same time, which the toolkit does not always mark as repeats.
+// The target label has the focus again, and each such press used to start a
+// send; the window stayed busy sending and View Log seemed dead.
+TEST_F(KeyboardTest, ReturnHeldAfterClosingABoxNeitherSendsNorStopsViewLog) {
+    set("GENERAL", "DEFAULT_SOURCE", "TILLV10");
+    set("GENERAL", "DEFAULT_TARGET", "CAS CL5000J");
+    openActive();
+    std::vector<std::string> shown;
+    runDialog = [&](QDialog& dialog) {
+        shown.push_back(dialog.windowTitle().toStdString());
+        if (shown.size() > 2 || dialog.windowTitle() != "Error")
+            return int(QDialog::Rejected);
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, 2000));
+            QWidget* focus = dialog.focusWidget();
+            deliverKey(focus ? focus : &dialog, QEvent::KeyPress, Qt::Key_Return, 1000);
+        });
+        return dialog.exec();
+    };
+
+    click("lblISchida3");
+    ASSERT_EQ(shown, std::vector<std::string>{"Error"});
+    // As a window manager does when the box has gone.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_EQ(focused(), "lblISchida1");
+    QWidget* label = QApplication::focusWidget();
+    for (quint64 time : {1500, 1533, 1566}) {
+        deliverKey(label, QEvent::KeyRelease, Qt::Key_Return, time);
+        deliverKey(label, QEvent::KeyPress, Qt::Key_Return, time);
+    }
+    deliverKey(label, QEvent::KeyRelease, Qt::Key_Return, 1580);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->findChild<TdlgProgressing*>(), nullptr);
+    EXPECT_EQ(shown, std::vector<std::string>{"Error"}) << "a send ran";
+
+    click("lblISchida3");
+    EXPECT_EQ(shown, (std::vector<std::string>{"Error", "Error"}));
 }
 
 } // namespace pondus::test

@@ -385,3 +385,42 @@ TEST_F(CliSend, ASendKilledPartWayLeavesTheEarlierScaleFileWhole) {
     EXPECT_TRUE(killed);
     EXPECT_EQ(readFile(target), earlier);
 }
+
+TEST_F(CliSend, SeveralTargetsAreSentInTurnUnderOneLock) {
+    withDatabase();
+    Result result = cli({"send", "--target", "BIZERBA BC-815", "--target", "SCALELINK PRO V3",
+                         "--at", "2026-03-16T08:30"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, "Data Export Completed\nBIZERBA BC-815: completed\n"
+                          "Data Export Completed\nSCALELINK PRO V3: completed\n");
+    EXPECT_EQ(file("BC815.txt"), "1001,BEEF ,3290,W\r\n1002,LAMB ,0000,W\r\n");
+    EXPECT_NE(file("ScaleLink_Pro_V3.txt").find("1002,,0000,"), std::string::npos);
+}
+
+TEST_F(CliSend, AFailingTargetDoesNotStopTheOthers) {
+    withDatabase();
+    // A width that is not a whole number fails the first send before its file.
+    IniFile(app.path() / "Scale.ini").writeString("BIZERBA BC-815", "SOURCE_PLUL", "x");
+    Result result = cli({"send", "--target", "BIZERBA BC-815", "--target", "SCALELINK PRO V3"});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.out, "BIZERBA BC-815: failed\n"
+                          "Data Export Completed\nSCALELINK PRO V3: completed\n");
+    EXPECT_EQ(result.err, "'x' is not a valid integer value.\n");
+    EXPECT_FALSE(std::filesystem::exists(app.path() / "Data" / "Scale" / "BC815.txt"));
+    EXPECT_TRUE(std::filesystem::exists(app.path() / "Data" / "Scale" / "ScaleLink_Pro_V3.txt"));
+}
+
+TEST_F(CliSend, ATargetFileOrAPreviewGoesWithOneTarget) {
+    for (const char* option : {"--target-file", "--dry-run"}) {
+        std::vector<std::string> args{"send",     "--target",         "BIZERBA BC-815",
+                                      "--target", "SCALELINK PRO V3", option};
+        if (std::string(option) == "--target-file")
+            args.push_back("Out.txt");
+        Result result = cli(args);
+        EXPECT_EQ(result.code, 2) << option;
+        EXPECT_EQ(result.err.rfind(
+                      std::string("pondus-cli send: ") + option + " goes with one --target\n", 0),
+                  0u)
+            << result.err;
+    }
+}

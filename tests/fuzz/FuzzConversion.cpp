@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writeWholeFile(folder / "Out.txt", earlier);
 
     IniFile file(folder / "Scale.ini");
-    fuzz::SilentFrontend frontend;
+    QuietFrontend frontend;
     ConvertRequest request{"BRAVUS", "ISHIDA BC-3000", (folder / "Bravus.txt").string(),
                            (folder / "Out.txt").string()};
     bool completed = runTextConversion(request, file, frontend);

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!filter)
         return 0;
     const Value stored[] = {Value{}, Value{std::string("P1    ")}, Value{std::int64_t(42)},
-                            Value{3.25}, Value{*parseDayMonthYear("01/03/2026")}};
+                            Value{3.25}, Value{*pondus::parseDayMonthYear("01/03/2026")}};
     for (FieldType type : {FieldType::Text, FieldType::FixedText, FieldType::Integer,
                            FieldType::Float, FieldType::DateTime}) {
         try {

@@ -42,6 +42,47 @@ TEST(IniFile, ReadsHandWrittenFilesWithoutRegardToCase) {
     EXPECT_EQ(ini.readWholeNumberText("GENERAL", "CALCULATION_PLU", "0"), 2);
 }
 
+TEST(IniFile, RepeatedNamesReadTheFirstKeyOfTheFirstSection) {
+    TempFolder folder;
+    IniFile ini(folder.write("Scale.ini", "Early=before any section\r\n"
+                                          "[A]\r\nKey=first\r\nkey=second\r\n"
+                                          "[B]\r\nOnlyB=b\r\n"
+                                          "[a]\r\nKey=other section\r\nLate=second a\r\n"
+                                          "[C]\r\n; Note=in a comment\r\n"));
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"A", "KEY", "first"},
+        {"a", "key", "first"},
+        {"A", "Late", "-"},
+        {"A", "OnlyB", "-"},
+        {"B", "onlyb", "b"},
+        {"", "Early", "-"},
+        {"C", "; Note", "in a comment"},
+        {"C", "Note", "-"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ini.readString(c.section, c.key, "-"), c.expected) << c.section << " " << c.key;
+    EXPECT_TRUE(ini.sectionExists("c"));
+    EXPECT_FALSE(ini.sectionExists("D"));
+}
+
+TEST(IniFile, AStoreIsReadAtOnceInEverySectionItTouches) {
+    TempFolder folder;
+    IniFile ini(folder.write("Scale.ini", "[A]\r\nKey=old\r\n"));
+    EXPECT_EQ(ini.readString("A", "Key", "-"), "old");
+    ini.writeString("A", "Key", "new");
+    ini.writeString("A", "Added", "1");
+    ini.writeString("New", "Key", "2");
+    EXPECT_EQ(ini.readString("A", "KEY", "-"), "new");
+    EXPECT_EQ(ini.readString("a", "added", "-"), "1");
+    EXPECT_EQ(ini.readString("NEW", "key", "-"), "2");
+    EXPECT_TRUE(ini.sectionExists("new"));
+}
+
 TEST(IniFile, YesNoValues) {
     TempFolder folder;
     IniFile ini(folder.write("Scale.ini", "[G]\r\nyes=yes\r\ntwo=2\r\nzero=0\r\n"));
