@@ -86,12 +86,23 @@ std::string formatDayMonthYear(const DateTime& value) {
     return text;
 }
 
-std::optional<DateTime> parseStoredDateTime(std::string_view text, bool* hasTime) {
-    auto year = digitsAt(text, 0, 4);
-    auto month = digitsAt(text, 5, 2);
-    auto day = digitsAt(text, 8, 2);
-    if (!year || !month || !day || text[4] != '-' || text[7] != '-' ||
-        !validDate(*year, *month, *day))
+namespace {
+
+// Where a date form keeps its parts: the positions of year, month and day, and
+// the separator at positions 2 and 5 (dd/mm/yyyy) or 4 and 7 (yyyy-mm-dd).
+struct DateForm {
+    size_t year, month, day;
+    size_t firstSeparator, secondSeparator;
+    char separator;
+};
+
+// The date at the start of text in that form, then an optional time of day.
+std::optional<DateTime> parseDate(std::string_view text, const DateForm& form, bool* hasTime) {
+    auto year = digitsAt(text, form.year, 4);
+    auto month = digitsAt(text, form.month, 2);
+    auto day = digitsAt(text, form.day, 2);
+    if (!year || !month || !day || text[form.firstSeparator] != form.separator ||
+        text[form.secondSeparator] != form.separator || !validDate(*year, *month, *day))
         return std::nullopt;
     DateTime value{*year, *month, *day, 0, 0, 0};
     if (!readTimeOfDay(text, 10, value, hasTime))
@@ -99,17 +110,14 @@ std::optional<DateTime> parseStoredDateTime(std::string_view text, bool* hasTime
     return value;
 }
 
+} // namespace
+
+std::optional<DateTime> parseStoredDateTime(std::string_view text, bool* hasTime) {
+    return parseDate(text, {0, 5, 8, 4, 7, '-'}, hasTime);
+}
+
 std::optional<DateTime> parseDayMonthYear(std::string_view text, bool* hasTime) {
-    auto day = digitsAt(text, 0, 2);
-    auto month = digitsAt(text, 3, 2);
-    auto year = digitsAt(text, 6, 4);
-    if (!year || !month || !day || text[2] != '/' || text[5] != '/' ||
-        !validDate(*year, *month, *day))
-        return std::nullopt;
-    DateTime value{*year, *month, *day, 0, 0, 0};
-    if (!readTimeOfDay(text, 10, value, hasTime))
-        return std::nullopt;
-    return value;
+    return parseDate(text, {6, 3, 0, 2, 5, '/'}, hasTime);
 }
 
 } // namespace pondus
