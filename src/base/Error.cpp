@@ -1,15 +1,12 @@
 #include "base/Error.h"
 
+#include "base/Text.h"
+
 #include <cstdio>
 
 namespace pondus {
 
 namespace {
-
-bool isControlByte(char c) {
-    auto byte = static_cast<unsigned char>(c);
-    return byte < 32 || byte == 127;
-}
 
 std::string hexEscape(char c) {
     char text[8];

@@ -131,10 +131,15 @@ int toWholeNumber(std::string_view text, NumberForms forms) {
     throw notValidError(text, "integer value");
 }
 
+bool isControlByte(char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 32 || byte == 127;
+}
+
 std::string blankControlBytes(std::string_view text) {
     std::string result(text);
     for (char& c : result)
-        if (static_cast<unsigned char>(c) < 32 || c == 127)
+        if (isControlByte(c))
             c = ' ';
     return result;
 }

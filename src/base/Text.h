@@ -34,8 +34,11 @@ std::optional<int> parseWholeNumber(std::string_view text,
 // Like parseWholeNumber, but failing with "'%s' is not a valid integer value".
 int toWholeNumber(std::string_view text, NumberForms forms = NumberForms::DecimalOrHex);
 
-// The text with every byte below 32 and the byte 127 made one blank, so that a
-// text from a store database cannot break or shift the line of a scale file.
+// A byte below 32 or the byte 127: a TAB, a line break, ESC and the like.
+bool isControlByte(char c);
+
+// The text with every control byte made one blank, so that a text from a
+// store database or a source file cannot break or shift the line of a scale file.
 // Bytes from 128 up are the shop's code page and stay.
 std::string blankControlBytes(std::string_view text);
 

@@ -31,16 +31,6 @@ std::string cutPart(std::string_view text, int position, int length) {
     return std::string(text.substr(start, size_t(length)));
 }
 
-// A text bound for a scale file: each control byte (below 32, and 127) becomes
-// one blank, so that a TAB or a line break in the export cannot split a line
-// or shift its fields.
-std::string blankControlBytes(std::string text) {
-    for (char& byte : text)
-        if (static_cast<unsigned char>(byte) < 32 || byte == 127)
-            byte = ' ';
-    return text;
-}
-
 struct Cutting {
     std::string startMarker;
     std::string endMarker;

@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "base/Frontend.h"
+#include "base/Text.h"
 #include "data/DataModule.h"
 #include "data/PluRecord.h"
 #include "data/SourceSystems.h"
@@ -36,10 +37,7 @@ public:
 };
 
 bool hasControlBytes(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        auto byte = static_cast<unsigned char>(c);
-        return byte < 32 || byte == 127;
-    });
+    return std::any_of(text.begin(), text.end(), isControlByte);
 }
 
 // The problems of one target model, in the order they are found.
