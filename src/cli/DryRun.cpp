@@ -219,8 +219,8 @@ bool runDryRun(Context& context, const CommandOptions& options, TerminalFrontend
     } catch (const Error& error) {
         frontend.showWarning(error.what());
     }
-    SendPreview changes =
-        compareWithBaseline(last ? last->records : std::vector<SentRecord>{}, preview.records());
+    SendPreview changes = compareWithBaseline(last ? last->records : std::vector<SentRecord>{},
+                                              preview.records().unpacked());
     (options.json ? printJson : printText)(context.out, target, last, preview.records().size(),
                                            changes);
     return true;

@@ -122,29 +122,6 @@ private:
     sqlite3_stmt* m_statement = nullptr;
 };
 
-// Each field without its trailing blanks (the preview compares without them),
-// as its length in 7-bit groups, low group first, then its bytes.
-void appendField(std::string& packed, std::string_view field) {
-    field = field.substr(0, field.find_last_not_of(" \t") + 1);
-    size_t size = field.size();
-    do {
-        unsigned char group = size & 0x7f;
-        size >>= 7;
-        packed += char(size ? group | 0x80 : group);
-    } while (size);
-    packed += field;
-}
-
-std::string packRecords(const std::vector<SentRecord>& records) {
-    std::string packed;
-    for (const SentRecord& record : records)
-        for (const std::string* field :
-             {&record.pluCode, &record.itemCode, &record.description, &record.priceText,
-              &record.salesMode, &record.shelfLife, &record.dateFlag})
-            appendField(packed, *field);
-    return packed;
-}
-
 std::vector<SentRecord> unpackRecords(std::string_view packed) {
     size_t position = 0;
     auto nextField = [&]() {
@@ -175,7 +152,7 @@ std::vector<SentRecord> unpackRecords(std::string_view packed) {
     return records;
 }
 
-void insertRun(Database& db, const HistoryEntry& entry, const std::vector<SentRecord>* records) {
+void insertRun(Database& db, const HistoryEntry& entry, const SentRecords* records) {
     Statement run(db, "INSERT INTO Runs (Started, Finished, Source, Target, Outcome, Message,"
                       " Records, ChangedSince, LinkProgram, LinkParameters, LinkStarted)"
                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -196,9 +173,8 @@ void insertRun(Database& db, const HistoryEntry& entry, const std::vector<SentRe
         file.run();
     }
     if (records && entry.outcome == "completed") {
-        std::string packed = packRecords(*records);
         Statement kept(db, "INSERT OR REPLACE INTO LastSent VALUES (?, ?, ?)");
-        kept.bind(1, entry.target).bind(2, runId).bindBlob(3, packed);
+        kept.bind(1, entry.target).bind(2, runId).bindBlob(3, records->bytes());
         kept.run();
     }
 }
@@ -293,7 +269,7 @@ std::string historyFileName(const std::string& appFolder) {
 
 std::optional<std::string> writeHistoryEntry(const std::string& appFolder,
                                              const HistoryEntry& entry,
-                                             const std::vector<SentRecord>* records) {
+                                             const SentRecords* records) {
     std::string file = historyFileName(appFolder);
     try {
         if (!createFolders(joinName(appFolder, "Log")))
@@ -355,6 +331,36 @@ std::optional<LastSend> lastCompletedSend(const std::string& appFolder, const st
     } catch (const DatabaseError& error) {
         throw unreadable(appFolder, error);
     }
+}
+
+void SentRecords::addField(std::string_view field) {
+    field = field.substr(0, field.find_last_not_of(" \t") + 1);
+    size_t size = field.size();
+    do {
+        unsigned char group = size & 0x7f;
+        size >>= 7;
+        m_bytes += char(size ? group | 0x80 : group);
+    } while (size);
+    m_bytes += field;
+}
+
+void SentRecords::add(std::string_view pluCode, std::string_view itemCode,
+                      std::string_view description, std::string_view priceText,
+                      std::string_view salesMode, std::string_view shelfLife,
+                      std::string_view dateFlag) {
+    for (std::string_view field :
+         {pluCode, itemCode, description, priceText, salesMode, shelfLife, dateFlag})
+        addField(field);
+    ++m_count;
+}
+
+void SentRecords::add(const SentRecord& record) {
+    add(record.pluCode, record.itemCode, record.description, record.priceText, record.salesMode,
+        record.shelfLife, record.dateFlag);
+}
+
+std::vector<SentRecord> SentRecords::unpacked() const {
+    return unpackRecords(m_bytes);
 }
 
 std::string withoutTrailingBlanks(std::string_view text) {
@@ -426,9 +432,8 @@ RunRecorder::RunRecorder(Frontend& frontend, ProgramStarter* starter)
 
 RecordSink RunRecorder::sink() {
     return [this](const PluRecord& record, const ScaleParts& parts) {
-        m_records.push_back({record.pluCode, record.itemCode, record.description, record.priceText,
-                             std::string(parts.salesMode), std::string(parts.shelfLife),
-                             std::string(parts.dateFlag)});
+        m_records.add(record.pluCode, record.itemCode, record.description, record.priceText,
+                      parts.salesMode, parts.shelfLife, parts.dateFlag);
     };
 }
 

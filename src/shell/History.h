@@ -56,6 +56,28 @@ struct SentRecord {
     bool operator==(const SentRecord&) const = default;
 };
 
+// The records of a send, packed as they arrive so that a record costs a few
+// appends: each field without its trailing blanks (the preview compares
+// without them), as its length in 7-bit groups, low group first, then its
+// bytes. The send history stores these bytes as they are.
+class SentRecords {
+public:
+    void add(std::string_view pluCode, std::string_view itemCode, std::string_view description,
+             std::string_view priceText, std::string_view salesMode, std::string_view shelfLife,
+             std::string_view dateFlag);
+    void add(const SentRecord& record);
+
+    size_t size() const { return m_count; }
+    const std::string& bytes() const { return m_bytes; }
+    std::vector<SentRecord> unpacked() const;
+
+private:
+    void addField(std::string_view field);
+
+    std::string m_bytes;
+    size_t m_count = 0;
+};
+
 // The last completed send of a target model and what went out in it.
 struct LastSend {
     std::string started;
@@ -75,8 +97,7 @@ std::string historyFileName(const std::string& appFolder);
 // Returns nothing when written, else the warning to show. A damaged database
 // is moved aside, so that the next run starts a fresh one.
 std::optional<std::string> writeHistoryEntry(const std::string& appFolder,
-                                             const HistoryEntry& entry,
-                                             const std::vector<SentRecord>* records);
+                                             const HistoryEntry& entry, const SentRecords* records);
 
 // The runs newest first, of one target model when given, at most last of them
 // when given; nothing when there is no history. Never writes: fails with an
@@ -128,7 +149,7 @@ public:
     RunRecorder(Frontend& frontend, ProgramStarter* starter);
 
     RecordSink sink();
-    const std::vector<SentRecord>& records() const { return m_records; }
+    const SentRecords& records() const { return m_records; }
     const std::string& lastMessage() const { return m_lastMessage; }
     const std::optional<HistoryLinkProgram>& linkProgram() const { return m_linkProgram; }
 
@@ -152,7 +173,7 @@ public:
 private:
     Frontend& m_frontend;
     ProgramStarter* m_starter;
-    std::vector<SentRecord> m_records;
+    SentRecords m_records;
     std::string m_lastMessage;
     std::optional<HistoryLinkProgram> m_linkProgram;
 };

@@ -129,7 +129,7 @@ std::vector<std::string> filesWritten(const SendRequest& request, const IniFile&
 // The history entry of a finished run; a history that cannot be written is a
 // warning, never a failure of the run.
 void writeEntry(const std::string& appFolder, HistoryEntry& entry, const RunRecorder& recorder,
-                const std::vector<std::string>& files, const std::vector<SentRecord>* records,
+                const std::vector<std::string>& files, const SentRecords* records,
                 Frontend& frontend) {
     entry.finished = isoDateTime(currentDateTime());
     entry.message = recorder.lastMessage();

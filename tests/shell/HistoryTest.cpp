@@ -24,6 +24,13 @@ SentRecord item(std::string plu, std::string description, std::string price,
     return {plu, "21" + plu, description, price, salesMode, "0", "0"};
 }
 
+SentRecords packed(const std::vector<SentRecord>& records) {
+    SentRecords result;
+    for (const SentRecord& record : records)
+        result.add(record);
+    return result;
+}
+
 HistoryEntry entryFor(const std::string& target, const std::string& outcome,
                       const std::string& started) {
     HistoryEntry entry;
@@ -88,10 +95,11 @@ TEST(History, KeepsTheRecordsOfTheLastCompletedSendOfEachModel) {
     std::vector<SentRecord> sent = {item("1001", "B\xC9UF", "3290"), item("1002", "", "0000")};
     sent[1].itemCode = std::string("a\0b", 3);
     HistoryEntry first = entryFor("CAS CL5000J", "completed", "2026-03-16T08:30:00");
-    ASSERT_FALSE(writeHistoryEntry(app.str(), first, &sent));
+    SentRecords sentRecords = packed(sent);
+    ASSERT_FALSE(writeHistoryEntry(app.str(), first, &sentRecords));
 
     // Neither a failed send nor a conversion to the same model replaces them.
-    std::vector<SentRecord> partial = {item("1001", "BEEF", "0001")};
+    SentRecords partial = packed({item("1001", "BEEF", "0001")});
     ASSERT_FALSE(writeHistoryEntry(
         app.str(), entryFor("CAS CL5000J", "error", "2026-03-16T09:00:00"), &partial));
     ASSERT_FALSE(writeHistoryEntry(
