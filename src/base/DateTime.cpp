@@ -1,6 +1,7 @@
 #include "base/DateTime.h"
 
-#include <cstdio>
+#include "base/Text.h"
+
 #include <ctime>
 
 namespace pondus {
@@ -69,20 +70,27 @@ DateTime currentDateTime() {
 }
 
 std::string formatYYYYMMDD(const DateTime& value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d%02d%02d", value.year, value.month, value.day);
+    std::string text;
+    appendZeroPadded(text, value.year, 4);
+    appendZeroPadded(text, value.month, 2);
+    appendZeroPadded(text, value.day, 2);
     return text;
 }
 
 std::string formatHHMM(const DateTime& value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d%02d", value.hour, value.minute);
+    std::string text;
+    appendZeroPadded(text, value.hour, 2);
+    appendZeroPadded(text, value.minute, 2);
     return text;
 }
 
 std::string formatDayMonthYear(const DateTime& value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d", value.day, value.month, value.year);
+    std::string text;
+    appendZeroPadded(text, value.day, 2);
+    text += '/';
+    appendZeroPadded(text, value.month, 2);
+    text += '/';
+    appendZeroPadded(text, value.year, 4);
     return text;
 }
 

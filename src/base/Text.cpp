@@ -3,6 +3,7 @@
 #include "base/Error.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 
 namespace pondus {
@@ -45,6 +46,20 @@ std::string trimBlanks(std::string_view text) {
     while (end > begin && isBlank(text[end - 1]))
         --end;
     return std::string(text.substr(begin, end - begin));
+}
+
+void appendZeroPadded(std::string& text, long long value, int width) {
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    std::string_view number(digits, size_t(end - digits));
+    if (value < 0) {
+        text += '-';
+        number.remove_prefix(1);
+        --width;
+    }
+    if (int(number.size()) < width)
+        text.append(size_t(width) - number.size(), '0');
+    text += number;
 }
 
 bool equalsNoCase(std::string_view a, std::string_view b) {

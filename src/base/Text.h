@@ -42,6 +42,11 @@ bool isControlByte(char c);
 // Bytes from 128 up are the shop's code page and stay.
 std::string blankControlBytes(std::string_view text);
 
+// Appends value in decimal, padded with zeros to width as printf's "%0*lld"
+// pads it (a minus sign counts in the width). Dates, times and prices of every
+// record are written so, and printf's cost showed in a send.
+void appendZeroPadded(std::string& text, long long value, int width);
+
 // Names of fields and parameters: a letter or "_", then letters, digits, "_" and "$".
 bool isIdentifierStart(char c);
 bool isIdentifierPart(char c);

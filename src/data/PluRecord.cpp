@@ -5,7 +5,6 @@
 #include "data/RecordSet.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace pondus {
 
@@ -101,9 +100,10 @@ std::string formatMoney(int64_t units) {
     uint64_t rest = magnitude % 100;
     if (rest > 50 || (rest == 50 && cents % 2 == 1))
         ++cents;
-    char text[32];
-    std::snprintf(text, sizeof text, "%s%llu.%02llu", negative && cents > 0 ? "-" : "",
-                  (unsigned long long)(cents / 100), (unsigned long long)(cents % 100));
+    std::string text = negative && cents > 0 ? "-" : "";
+    text += std::to_string(cents / 100);
+    text += '.';
+    appendZeroPadded(text, (long long)(cents % 100), 2);
     return text;
 }
 

@@ -69,7 +69,7 @@ void openQuery(RecordSet& set, Connection& connection, const std::string& sql,
     RecordSet::Impl& impl = set.impl();
     PositionalSql positional = toPositionalParameters(sql);
     std::unique_ptr<Statement> statement = connection.prepare(positional.sql);
-    impl.fields = bindFields(statement->columns(), fields, impl.name);
+    impl.setFields(bindFields(statement->columns(), fields, impl.name));
     impl.orderedBy = orderingColumn(sql);
     impl.stream = std::make_unique<RowStream>(connection, positional.sql, std::move(statement),
                                               rowsPerWindow);
@@ -163,7 +163,7 @@ DetailLink::DetailLink(RecordSet::Impl& detail, RecordSet::Impl& master, Connect
         return;
     PositionalSql positional = toPositionalParameters(sql);
     m_statement = connection.prepare(positional.sql);
-    m_detail.fields = bindFields(m_statement->columns(), fields, m_detail.name);
+    m_detail.setFields(bindFields(m_statement->columns(), fields, m_detail.name));
     for (const std::string& name : positional.names)
         m_masterFields.push_back(m_master.fieldIndex(name));
 }
@@ -200,7 +200,7 @@ bool DetailLink::prepareBatched(const std::string& sql, const std::vector<FieldD
     if (m_master.fields[masterField].lookup)
         return false;
     m_statement = std::move(statement);
-    m_detail.fields = bindFields(columns, fields, m_detail.name);
+    m_detail.setFields(bindFields(columns, fields, m_detail.name));
     m_masterFields.push_back(masterField);
     m_keyColumn = column;
     m_keysPerFetch = keysPerFetch;
@@ -246,7 +246,15 @@ void DetailLink::followBatched() {
 std::optional<DetailLink::Condition> DetailLink::filterCondition() const {
     if (!m_detail.filtered)
         return std::nullopt;
-    auto filter = parseFilterText(m_detail.filterText);
+    if (!m_condition || m_conditionText != m_detail.filterText) {
+        m_condition = conditionOf(m_detail.filterText);
+        m_conditionText = m_detail.filterText;
+    }
+    return *m_condition;
+}
+
+std::optional<DetailLink::Condition> DetailLink::conditionOf(const std::string& filterText) const {
+    auto filter = parseFilterText(filterText);
     if (!filter || filter->comparison != Comparison::Equal)
         return std::nullopt;
     for (const FieldBinding& field : m_detail.fields)

@@ -110,6 +110,7 @@ private:
     void followOneByOne();
     void followBatched();
     std::optional<Condition> filterCondition() const;
+    std::optional<Condition> conditionOf(const std::string& filterText) const;
     Statement* batchStatement(const std::optional<Condition>& condition);
     void fetchBatchFrom(size_t masterPosition, std::optional<Condition> condition);
 
@@ -123,6 +124,9 @@ private:
     std::string m_rangedSql; // the batch statement, "?" marking where a condition goes
     std::unordered_map<std::string, std::unique_ptr<Statement>> m_conditionStatements;
     std::unique_ptr<Batch> m_batch;
+    // The condition of the detail's filter text, worked out once per text.
+    mutable std::optional<std::optional<Condition>> m_condition;
+    mutable std::string m_conditionText;
 };
 
 } // namespace pondus::data

@@ -48,6 +48,11 @@ void RecordSet::Impl::requireOpen() const {
 }
 
 size_t RecordSet::Impl::fieldIndex(std::string_view field) const {
+    // The exports name fields as the sets declare them; the exact comparison
+    // finds them without upper-casing every byte.
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].name == field)
+            return i;
     for (size_t i = 0; i < fields.size(); ++i)
         if (equalsNoCase(fields[i].name, field))
             return i;
@@ -100,7 +105,7 @@ int RecordSet::Impl::countVisible() {
         return int(visible.size());
     if (!filtered)
         return int(stream->count());
-    CompiledFilter filter = compileFilter();
+    const CompiledFilter& filter = compileFilter();
     size_t count = 0;
     stream->eachRow([&](const data::Table& rows, uint32_t row) {
         if (rowsPassing(rows, {row}, &filter).size() == 1)
@@ -150,29 +155,25 @@ void RecordSet::Impl::seek(size_t visibleIndex) {
 
 void RecordSet::Impl::loadFirstWindow() {
     stream->restart();
-    std::optional<CompiledFilter> filter;
-    if (filtered)
-        filter = compileFilter();
+    const CompiledFilter* filter = filtered ? &compileFilter() : nullptr;
     firstWindow = true;
     windowOffset = 0;
     position = 0;
     do {
         table = stream->nextRows();
         scope = allRows(*table);
-        visible = rowsPassing(*table, scope, filter ? &*filter : nullptr);
+        visible = rowsPassing(*table, scope, filter);
     } while (visible.empty() && table->rowCount() > 0);
 }
 
 bool RecordSet::Impl::loadNextWindow() {
-    std::optional<CompiledFilter> filter;
-    if (filtered)
-        filter = compileFilter();
+    const CompiledFilter* filter = filtered ? &compileFilter() : nullptr;
     while (true) {
         std::shared_ptr<const data::Table> rows = stream->nextRows();
         if (rows->rowCount() == 0)
             return false;
         std::vector<uint32_t> candidates = allRows(*rows);
-        std::vector<uint32_t> passing = rowsPassing(*rows, candidates, filter ? &*filter : nullptr);
+        std::vector<uint32_t> passing = rowsPassing(*rows, candidates, filter);
         if (passing.empty())
             continue;
         windowOffset += visible.size();
@@ -185,7 +186,14 @@ bool RecordSet::Impl::loadNextWindow() {
     }
 }
 
-RecordSet::Impl::CompiledFilter RecordSet::Impl::compileFilter() const {
+void RecordSet::Impl::setFields(std::vector<FieldBinding> newFields) {
+    fields = std::move(newFields);
+    m_compiledFilter.reset();
+}
+
+const RecordSet::Impl::CompiledFilter& RecordSet::Impl::compileFilter() const {
+    if (m_compiledFilter && m_compiledFilterText == filterText)
+        return *m_compiledFilter;
     auto parts = data::parseFilterText(filterText);
     std::string context = "Cannot apply the filter \"" + filterText + "\" to " + name + ": ";
     if (!parts)
@@ -198,10 +206,13 @@ RecordSet::Impl::CompiledFilter RecordSet::Impl::compileFilter() const {
     if (field == fields.size())
         throw Error(context + "there is no field " + parts->field);
     try {
-        return {field, parts->comparison, data::makeOperand(fields[field].type, parts->value)};
+        m_compiledFilter = CompiledFilter{field, parts->comparison,
+                                          data::makeOperand(fields[field].type, parts->value)};
     } catch (const Error& error) {
         throw Error(context + error.what());
     }
+    m_compiledFilterText = filterText;
+    return *m_compiledFilter;
 }
 
 std::vector<uint32_t> RecordSet::Impl::rowsPassing(const data::Table& rows,
@@ -226,8 +237,7 @@ void RecordSet::Impl::applyFilter() {
     } else if (!filtered) {
         visible = scope;
     } else {
-        CompiledFilter filter = compileFilter();
-        visible = rowsPassing(*table, scope, &filter);
+        visible = rowsPassing(*table, scope, &compileFilter());
     }
     moveTo(0);
 }

@@ -58,6 +58,9 @@ public:
     bool firstWindow = true;                 // the window holds the first visible rows
     size_t windowOffset = 0;                 // visible rows before the window
 
+    // The fields of the rows a statement delivers; a filter compiled for the
+    // earlier fields no longer holds.
+    void setFields(std::vector<FieldBinding> newFields);
     void requireOpen() const;
     size_t fieldIndex(std::string_view field) const;
     // The field's value in the current record; NULL when the set is empty.
@@ -93,12 +96,16 @@ private:
         data::Comparison comparison;
         data::Operand operand;
     };
-    CompiledFilter compileFilter() const;
+    // The filter text compiled; kept while the text and the fields stay, as a
+    // detail set applies its filter again for every record of its master.
+    const CompiledFilter& compileFilter() const;
     std::vector<uint32_t> rowsPassing(const data::Table& rows,
                                       const std::vector<uint32_t>& candidates,
                                       const CompiledFilter* filter) const;
 
     mutable data::Value m_lookedUp;
+    mutable std::optional<CompiledFilter> m_compiledFilter;
+    mutable std::string m_compiledFilterText;
 };
 
 } // namespace pondus

@@ -124,7 +124,10 @@ private:
 std::unique_ptr<Connection> openSqlite(const std::string& file) {
     sqlite3* db = nullptr;
     // Read only, never created: a missing file is an error, not an empty database.
-    int status = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    // A connection serves one data module on one thread, so it takes no lock
+    // of its own: in a send, every value read paid for one.
+    int status =
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (status != SQLITE_OK) {
         std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(status);
         sqlite3_close(db);

@@ -2,9 +2,12 @@
 
 #include "base/Error.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace pondus;
@@ -187,3 +190,25 @@ TEST(Text, IdentifierLengthAtAPosition) {
 }
 
 } // namespace
+
+TEST(Text, ZeroPaddingAsPrintfPads) {
+    const std::pair<long long, int> cases[] = {
+        {0, 2},
+        {7, 2},
+        {42, 2},
+        {123, 2},
+        {-5, 4},
+        {-5, 1},
+        {2026, 4},
+        {987, 4},
+        {std::numeric_limits<long long>::min(), 2},
+        {std::numeric_limits<long long>::max(), 25},
+    };
+    for (const auto& [value, width] : cases) {
+        char expected[48];
+        std::snprintf(expected, sizeof expected, "%0*lld", width, value);
+        std::string text = "x";
+        appendZeroPadded(text, value, width);
+        EXPECT_EQ(text, std::string("x") + expected) << value << " " << width;
+    }
+}
