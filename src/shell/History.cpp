@@ -27,9 +27,13 @@ constexpr const char* Schema =
     " Name TEXT NOT NULL, Bytes INTEGER NOT NULL, Sha256 TEXT NOT NULL,"
     " PRIMARY KEY (RunId, Position));"
     // The records of the last completed send of each target model, packed in one
-    // value: a row per record would cost a 100,000-item send more than it should.
+    // value (SentRecords): a row per record would cost a 100,000-item send more
+    // than it should. LastSent holds them as histories made before the packing
+    // shared bytes with the record before: each field as its length and bytes.
     "CREATE TABLE IF NOT EXISTS LastSent (Target TEXT PRIMARY KEY, RunId INTEGER NOT NULL,"
-    " Records BLOB NOT NULL);";
+    " Records BLOB NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS LastSentRecords (Target TEXT PRIMARY KEY,"
+    " RunId INTEGER NOT NULL, Records BLOB NOT NULL);";
 
 // A failure of the history database, with SQLite's code and message.
 struct DatabaseError {
@@ -91,11 +95,6 @@ public:
         m_db.check(sqlite3_bind_int64(m_statement, index, value));
         return *this;
     }
-    Statement& bindBlob(int index, const std::string& bytes) {
-        m_db.check(
-            sqlite3_bind_blob64(m_statement, index, bytes.data(), bytes.size(), SQLITE_STATIC));
-        return *this;
-    }
     // True while a row is there.
     bool step() {
         int code = sqlite3_step(m_statement);
@@ -122,34 +121,93 @@ private:
     sqlite3_stmt* m_statement = nullptr;
 };
 
-std::vector<SentRecord> unpackRecords(std::string_view packed) {
-    size_t position = 0;
-    auto nextField = [&]() {
-        size_t size = 0;
+// Reads the packed fields of kept records, failing on bytes that end too soon.
+class PackedReader {
+public:
+    explicit PackedReader(std::string_view packed) : m_packed(packed) {}
+
+    bool atEnd() const { return m_position == m_packed.size(); }
+    size_t number() {
+        size_t value = 0;
         for (int shift = 0;; shift += 7) {
-            if (position >= packed.size() || shift > 28)
-                throw DatabaseError{SQLITE_CORRUPT, "the kept records are cut short"};
-            auto group = static_cast<unsigned char>(packed[position++]);
-            size |= size_t(group & 0x7f) << shift;
+            if (m_position >= m_packed.size() || shift > 28)
+                cutShort();
+            auto group = static_cast<unsigned char>(m_packed[m_position++]);
+            value |= size_t(group & 0x7f) << shift;
             if (!(group & 0x80))
-                break;
+                return value;
         }
-        if (packed.size() - position < size)
-            throw DatabaseError{SQLITE_CORRUPT, "the kept records are cut short"};
-        std::string field(packed.substr(position, size));
-        position += size;
-        return field;
-    };
+    }
+    std::string_view bytes(size_t count) {
+        if (m_packed.size() - m_position < count)
+            cutShort();
+        std::string_view result = m_packed.substr(m_position, count);
+        m_position += count;
+        return result;
+    }
+    [[noreturn]] static void cutShort() {
+        throw DatabaseError{SQLITE_CORRUPT, "the kept records are cut short"};
+    }
+
+private:
+    std::string_view m_packed;
+    size_t m_position = 0;
+};
+
+std::array<std::string*, 7> fieldsOf(SentRecord& record) {
+    return {&record.pluCode,   &record.itemCode,  &record.description, &record.priceText,
+            &record.salesMode, &record.shelfLife, &record.dateFlag};
+}
+
+std::vector<SentRecord> unpackRecords(std::string_view packed) {
+    PackedReader reader(packed);
     std::vector<SentRecord> records;
-    while (position < packed.size()) {
+    SentRecord previous;
+    while (!reader.atEnd()) {
         SentRecord record;
-        for (std::string* field :
-             {&record.pluCode, &record.itemCode, &record.description, &record.priceText,
-              &record.salesMode, &record.shelfLife, &record.dateFlag})
-            *field = nextField();
+        std::array<std::string*, 7> before = fieldsOf(previous);
+        std::array<std::string*, 7> fields = fieldsOf(record);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            size_t shared = reader.number();
+            if (shared > before[i]->size())
+                PackedReader::cutShort();
+            *fields[i] = before[i]->substr(0, shared);
+            *fields[i] += reader.bytes(reader.number());
+        }
+        previous = record;
         records.push_back(std::move(record));
     }
     return records;
+}
+
+// The form of histories made before: each field as its length and its bytes.
+std::vector<SentRecord> unpackEarlierRecords(std::string_view packed) {
+    PackedReader reader(packed);
+    std::vector<SentRecord> records;
+    while (!reader.atEnd()) {
+        SentRecord record;
+        for (std::string* field : fieldsOf(record))
+            *field = reader.bytes(reader.number());
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+// Writes the pieces one after the other into the value made for them.
+void writeBlob(Database& db, const char* table, const char* column, int64_t row,
+               const std::vector<std::string>& pieces) {
+    sqlite3_blob* blob = nullptr;
+    db.check(sqlite3_blob_open(db.handle(), "main", table, column, row, 1, &blob));
+    int offset = 0;
+    int code = SQLITE_OK;
+    for (const std::string& piece : pieces) {
+        code = sqlite3_blob_write(blob, piece.data(), int(piece.size()), offset);
+        if (code != SQLITE_OK)
+            break;
+        offset += int(piece.size());
+    }
+    sqlite3_blob_close(blob);
+    db.check(code);
 }
 
 void insertRun(Database& db, const HistoryEntry& entry, const SentRecords* records) {
@@ -173,9 +231,13 @@ void insertRun(Database& db, const HistoryEntry& entry, const SentRecords* recor
         file.run();
     }
     if (records && entry.outcome == "completed") {
-        Statement kept(db, "INSERT OR REPLACE INTO LastSent VALUES (?, ?, ?)");
-        kept.bind(1, entry.target).bind(2, runId).bindBlob(3, records->bytes());
+        Statement kept(db, "INSERT OR REPLACE INTO LastSentRecords VALUES (?, ?, zeroblob(?))");
+        kept.bind(1, entry.target).bind(2, runId).bind(3, int64_t(records->byteCount()));
         kept.run();
+        writeBlob(db, "LastSentRecords", "Records", db.lastRowId(), records->chunks());
+        Statement earlier(db, "DELETE FROM LastSent WHERE Target = ?");
+        earlier.bind(1, entry.target);
+        earlier.run();
     }
 }
 
@@ -228,6 +290,12 @@ HistoryEntry entryOfRow(const Statement& row) {
     return entry;
 }
 
+bool hasTable(Database& db, const char* name) {
+    Statement table(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    table.bind(1, name);
+    return table.step();
+}
+
 // The history opened for reading, or nothing when there is none yet.
 std::unique_ptr<Database> openForReading(const std::string& appFolder) {
     std::string file = historyFileName(appFolder);
@@ -275,6 +343,10 @@ std::optional<std::string> writeHistoryEntry(const std::string& appFolder,
         if (!createFolders(joinName(appFolder, "Log")))
             throw DatabaseError{SQLITE_CANTOPEN, "cannot create the folder Log"};
         Database db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        // Large pages for a new history: the records of a send are one value
+        // of megabytes, written in a tenth of the pages. An existing history
+        // keeps the size it has.
+        db.exec("PRAGMA page_size = 65536");
         db.exec("BEGIN IMMEDIATE");
         try {
             db.exec(Schema);
@@ -322,35 +394,81 @@ std::optional<LastSend> lastCompletedSend(const std::string& appFolder, const st
         std::unique_ptr<Database> db = openForReading(appFolder);
         if (!db)
             return std::nullopt;
-        Statement kept(*db, "SELECT Runs.Started, LastSent.Records FROM LastSent"
-                            " JOIN Runs ON Runs.RunId = LastSent.RunId WHERE LastSent.Target = ?");
-        kept.bind(1, target);
-        if (!kept.step())
+        if (hasTable(*db, "LastSentRecords")) {
+            Statement kept(*db, "SELECT Runs.Started, LastSentRecords.Records FROM LastSentRecords"
+                                " JOIN Runs USING (RunId) WHERE LastSentRecords.Target = ?");
+            kept.bind(1, target);
+            if (kept.step())
+                return LastSend{kept.text(0), unpackRecords(kept.text(1))};
+        }
+        Statement earlier(*db, "SELECT Runs.Started, LastSent.Records FROM LastSent"
+                               " JOIN Runs USING (RunId) WHERE LastSent.Target = ?");
+        earlier.bind(1, target);
+        if (!earlier.step())
             return std::nullopt;
-        return LastSend{kept.text(0), unpackRecords(kept.text(1))};
+        return LastSend{earlier.text(0), unpackEarlierRecords(earlier.text(1))};
     } catch (const DatabaseError& error) {
         throw unreadable(appFolder, error);
     }
 }
 
-void SentRecords::addField(std::string_view field) {
-    field = field.substr(0, field.find_last_not_of(" \t") + 1);
-    size_t size = field.size();
+namespace {
+
+// Writes number in 7-bit groups at out; returns the bytes written.
+size_t putNumber(char* out, size_t number) {
+    size_t written = 0;
     do {
-        unsigned char group = size & 0x7f;
-        size >>= 7;
-        m_bytes += char(size ? group | 0x80 : group);
-    } while (size);
-    m_bytes += field;
+        unsigned char group = number & 0x7f;
+        number >>= 7;
+        out[written++] = char(number ? group | 0x80 : group);
+    } while (number);
+    return written;
+}
+
+} // namespace
+
+void SentRecords::append(const char* bytes, size_t count) {
+    m_byteCount += count;
+    while (count > 0) {
+        if (m_chunks.empty() || m_chunks.back().size() == ChunkSize) {
+            m_chunks.emplace_back();
+            m_chunks.back().reserve(ChunkSize);
+        }
+        std::string& chunk = m_chunks.back();
+        size_t part = std::min(count, ChunkSize - chunk.size());
+        chunk.append(bytes, part);
+        bytes += part;
+        count -= part;
+    }
+}
+
+void SentRecords::addField(std::string& previous, std::string_view field) {
+    size_t size = field.size();
+    while (size > 0 && (field[size - 1] == ' ' || field[size - 1] == '\t'))
+        --size;
+    size_t shared = 0;
+    size_t most = std::min(size, previous.size());
+    while (shared < most && field[shared] == previous[shared])
+        ++shared;
+    char head[2 * 10];
+    size_t headSize = putNumber(head, shared);
+    headSize += putNumber(head + headSize, size - shared);
+    append(head, headSize);
+    append(field.data() + shared, size - shared);
+    if (shared != size || previous.size() != size) {
+        previous.resize(shared);
+        previous.append(field.data() + shared, size - shared);
+    }
 }
 
 void SentRecords::add(std::string_view pluCode, std::string_view itemCode,
                       std::string_view description, std::string_view priceText,
                       std::string_view salesMode, std::string_view shelfLife,
                       std::string_view dateFlag) {
-    for (std::string_view field :
-         {pluCode, itemCode, description, priceText, salesMode, shelfLife, dateFlag})
-        addField(field);
+    const std::string_view fields[] = {pluCode,   itemCode,  description, priceText,
+                                       salesMode, shelfLife, dateFlag};
+    for (size_t i = 0; i < m_previous.size(); ++i)
+        addField(m_previous[i], fields[i]);
     ++m_count;
 }
 
@@ -360,7 +478,10 @@ void SentRecords::add(const SentRecord& record) {
 }
 
 std::vector<SentRecord> SentRecords::unpacked() const {
-    return unpackRecords(m_bytes);
+    std::string bytes;
+    for (const std::string& chunk : m_chunks)
+        bytes += chunk;
+    return unpackRecords(bytes);
 }
 
 std::string withoutTrailingBlanks(std::string_view text) {

@@ -5,6 +5,7 @@
 #include "exports/SendContext.h"
 #include "platform/DetachedStarter.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -57,9 +58,12 @@ struct SentRecord {
 };
 
 // The records of a send, packed as they arrive so that a record costs a few
-// appends: each field without its trailing blanks (the preview compares
-// without them), as its length in 7-bit groups, low group first, then its
-// bytes. The send history stores these bytes as they are.
+// appends and a few bytes. Each field, without its trailing blanks (the
+// preview compares without them), is written as the number of its first bytes
+// it shares with the same field of the record before, the number of bytes
+// that follow, and those bytes; numbers in 7-bit groups, low group first.
+// Sends go out in code order, so neighbours share most of their codes and
+// texts. The send history stores these bytes as they are.
 class SentRecords {
 public:
     void add(std::string_view pluCode, std::string_view itemCode, std::string_view description,
@@ -68,14 +72,24 @@ public:
     void add(const SentRecord& record);
 
     size_t size() const { return m_count; }
-    const std::string& bytes() const { return m_bytes; }
+    // The packed bytes in pieces of at most ChunkSize, in order.
+    const std::vector<std::string>& chunks() const { return m_chunks; }
+    uint64_t byteCount() const { return m_byteCount; }
     std::vector<SentRecord> unpacked() const;
 
-private:
-    void addField(std::string_view field);
+    // The bytes are kept in pieces that never move once written: a growing
+    // block of megabytes would be copied and touched afresh at each growth.
+    static constexpr size_t ChunkSize = 64 * 1024;
 
-    std::string m_bytes;
+private:
+    void addField(std::string& previous, std::string_view field);
+
+    void append(const char* bytes, size_t count);
+
+    std::vector<std::string> m_chunks;
+    uint64_t m_byteCount = 0;
     size_t m_count = 0;
+    std::array<std::string, 7> m_previous; // the fields of the record before
 };
 
 // The last completed send of a target model and what went out in it.

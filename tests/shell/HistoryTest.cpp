@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace pondus;
 using namespace pondus::test;
@@ -92,7 +93,11 @@ TEST(SendPreview, ComparesByPluCodeFieldByField) {
 
 TEST(History, KeepsTheRecordsOfTheLastCompletedSendOfEachModel) {
     TempFolder app;
-    std::vector<SentRecord> sent = {item("1001", "B\xC9UF", "3290"), item("1002", "", "0000")};
+    // Neighbours that share a first part, one that is the start of the other,
+    // equal ones, an empty text and a NUL: each comes back as it went.
+    std::vector<SentRecord> sent = {item("1001", "B\xC9UF", "3290"), item("1002", "", "0000"),
+                                    item("10020", "BEEF MINCE", "0000"), item("1", "BEEF", "1"),
+                                    item("1", "BEEF", "1")};
     sent[1].itemCode = std::string("a\0b", 3);
     HistoryEntry first = entryFor("CAS CL5000J", "completed", "2026-03-16T08:30:00");
     SentRecords sentRecords = packed(sent);
@@ -114,6 +119,57 @@ TEST(History, KeepsTheRecordsOfTheLastCompletedSendOfEachModel) {
     EXPECT_FALSE(lastCompletedSend(app.str(), "CAS CL5500J"));
     EXPECT_EQ(readHistory(app.str(), std::nullopt, std::nullopt).size(), 4u);
     EXPECT_EQ(readHistory(app.str(), "CAS CL5000J", 2)[1].outcome, "error");
+}
+
+TEST(History, KeepsRecordsOfMoreBytesThanOnePieceHolds) {
+    TempFolder app;
+    std::vector<SentRecord> sent;
+    for (int i = 0; i < 3000; ++i)
+        sent.push_back(item(std::to_string(i), std::string(40, char('A' + i % 26)), "0100"));
+    SentRecords records = packed(sent);
+    ASSERT_GT(records.chunks().size(), 1u);
+    ASSERT_FALSE(writeHistoryEntry(
+        app.str(), entryFor("CAS CL5000J", "completed", "2026-03-16T08:30:00"), &records));
+    std::optional<LastSend> last = lastCompletedSend(app.str(), "CAS CL5000J");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->records, sent);
+}
+
+TEST(History, RecordsKeptByAnEarlierHistoryAreStillCompared) {
+    // A history as the version before kept it: each field as its length and bytes.
+    TempFolder app;
+    fs::create_directories(app.path() / "Log");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(historyFileName(app.str()).c_str(), &db), SQLITE_OK);
+    const char* earlier =
+        "CREATE TABLE Runs (RunId INTEGER PRIMARY KEY, Started TEXT NOT NULL, Finished TEXT NOT"
+        " NULL, Source TEXT NOT NULL, Target TEXT NOT NULL, Outcome TEXT NOT NULL, Message TEXT NOT"
+        " NULL, Records INTEGER NOT NULL, ChangedSince TEXT, LinkProgram TEXT, LinkParameters"
+        " TEXT, LinkStarted INTEGER);"
+        "CREATE TABLE RunFiles (RunId INTEGER NOT NULL, Position INTEGER NOT NULL, Name TEXT NOT"
+        " NULL, Bytes INTEGER NOT NULL, Sha256 TEXT NOT NULL, PRIMARY KEY (RunId, Position));"
+        "CREATE TABLE LastSent (Target TEXT PRIMARY KEY, RunId INTEGER NOT NULL, Records BLOB NOT"
+        " NULL);"
+        "INSERT INTO Runs VALUES (1, '2026-03-16T08:30:00', '2026-03-16T08:30:01', 'TILLV10',"
+        " 'CAS CL5000J', 'completed', 'Data Export Completed', 1, NULL, NULL, NULL, NULL);"
+        "INSERT INTO LastSent VALUES ('CAS CL5000J', 1,"
+        " X'04313030310632313130303104424545460433323930013001300130');";
+    ASSERT_EQ(sqlite3_exec(db, earlier, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    std::optional<LastSend> last = lastCompletedSend(app.str(), "CAS CL5000J");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->started, "2026-03-16T08:30:00");
+    EXPECT_EQ(last->records, std::vector<SentRecord>{item("1001", "BEEF", "3290")});
+
+    // The next completed send of the model replaces them.
+    SentRecords next = packed({item("1001", "BEEF", "2990")});
+    ASSERT_FALSE(writeHistoryEntry(
+        app.str(), entryFor("CAS CL5000J", "completed", "2026-03-17T08:30:00"), &next));
+    last = lastCompletedSend(app.str(), "CAS CL5000J");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->started, "2026-03-17T08:30:00");
+    EXPECT_EQ(last->records, std::vector<SentRecord>{item("1001", "BEEF", "2990")});
 }
 
 TEST(History, AHistoryThatCannotBeWrittenIsAWarning) {
