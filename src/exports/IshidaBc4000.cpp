@@ -20,6 +20,9 @@
 #include "exports/TargetModels.h"
 #include "settings/IniFile.h"
 
+#include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace pondus {
@@ -50,66 +53,137 @@ struct Bc4000Record {
     std::string stockType;
 };
 
+// What a column of the header gives; Setting is the value stored under its name.
+enum class Source {
+    PluNo,
+    SalesMode,
+    DateFlag,
+    ShelfLife,
+    BarCodeNum,
+    LabelFormatNo1,
+    PackQuant,
+    UnitPrice,
+    ItemCode,
+    PosCode,
+    Desc,
+    Setting,
+};
+
+struct Column {
+    std::string name; // as spelled in the header key
+    Source source;
+    std::string stored; // the value stored under the name
+};
+
+using Names = std::span<const std::pair<std::string_view, Source>>;
+constexpr std::pair<std::string_view, Source> firstListNames[] = {
+    {"Plu_No", Source::PluNo},          {"SalesMode", Source::SalesMode},
+    {"DateFlag", Source::DateFlag},     {"ShelfLife", Source::ShelfLife},
+    {"BarCodeNum", Source::BarCodeNum}, {"LabelFormatNo1", Source::LabelFormatNo1},
+    {"PackQuant", Source::PackQuant},
+};
+constexpr std::pair<std::string_view, Source> secondListNames[] = {
+    {"UnitPrice", Source::UnitPrice},
+    {"ItemCode", Source::ItemCode},
+    {"PosCode", Source::PosCode},
+    {"Desc", Source::Desc},
+};
+
+std::vector<Column> columnsOf(std::string_view header, Names names) {
+    std::vector<Column> columns;
+    for (std::string& name : columnList(header)) {
+        Source source = Source::Setting;
+        for (const auto& [known, itsSource] : names)
+            if (equalsNoCase(name, known))
+                source = itsSource;
+        columns.push_back({std::move(name), source, ""});
+    }
+    return columns;
+}
+
 class Bc4000Line {
 public:
     Bc4000Line(const IniFile& settings, std::string section, const IshidaSettings& keys,
                std::string descValue)
-        : m_settings(settings), m_section(std::move(section)), m_first(columnList(keys.header1)),
-          m_second(columnList(keys.header2)), m_descValue(std::move(descValue)) {}
+        : m_settings(settings), m_section(std::move(section)),
+          m_first(columnsOf(keys.header1, firstListNames)),
+          m_second(columnsOf(keys.header2, secondListNames)), m_descValue(std::move(descValue)) {}
 
-    std::string of(const Bc4000Record& record) const {
+    std::string of(const Bc4000Record& record) {
+        readStoredValues();
         std::vector<std::string> values;
-        for (const std::string& name : m_first)
-            values.push_back(firstListValue(name, record));
-        for (const std::string& name : m_second)
-            values.push_back(secondListValue(name, record));
+        for (const Column& column : m_first)
+            values.push_back(firstListValue(column, record));
+        for (const Column& column : m_second)
+            values.push_back(secondListValue(column, record));
         return joined(values, comma);
     }
 
 private:
-    // The value stored under the name as spelled in the header key, read anew
-    // for every record.
-    std::string lookedUp(const std::string& name) const {
-        return m_settings.readString(m_section, name, "");
+    // The stored values are those of the settings as they are for this
+    // record: read again whenever the file changed, so that a value saved
+    // during the send reaches the records that follow.
+    void readStoredValues() {
+        uint64_t version = m_settings.version();
+        if (m_version == version)
+            return;
+        m_version = version;
+        for (std::vector<Column>* list : {&m_first, &m_second})
+            for (Column& column : *list)
+                column.stored = m_settings.readString(m_section, column.name, "");
     }
 
-    std::string firstListValue(const std::string& name, const Bc4000Record& record) const {
+    static std::string firstListValue(const Column& column, const Bc4000Record& record) {
         const ScaleFields& fields = record.fields;
         bool weighed = record.stockType == "PW";
-        if (equalsNoCase(name, "Plu_No"))
+        switch (column.source) {
+        case Source::PluNo:
             return record.plu.codeField;
-        if (equalsNoCase(name, "SalesMode"))
+        case Source::SalesMode:
             return fields.salesMode;
-        if (equalsNoCase(name, "DateFlag"))
+        case Source::DateFlag:
             return fields.dateFlag;
-        if (equalsNoCase(name, "ShelfLife"))
+        case Source::ShelfLife:
             return fields.shelfLife;
-        if (equalsNoCase(name, "BarCodeNum") && weighed)
-            return fields.salesMode == "1" ? "31" : "16";
-        if (equalsNoCase(name, "LabelFormatNo1") && weighed)
-            return "32";
-        if (equalsNoCase(name, "PackQuant") && weighed && fields.salesMode == "0")
-            return "0";
-        return lookedUp(name);
+        case Source::BarCodeNum:
+            if (weighed)
+                return fields.salesMode == "1" ? "31" : "16";
+            break;
+        case Source::LabelFormatNo1:
+            if (weighed)
+                return "32";
+            break;
+        case Source::PackQuant:
+            if (weighed && fields.salesMode == "0")
+                return "0";
+            break;
+        default:
+            break;
+        }
+        return column.stored;
     }
 
-    std::string secondListValue(const std::string& name, const Bc4000Record& record) const {
-        if (equalsNoCase(name, "UnitPrice"))
+    std::string secondListValue(const Column& column, const Bc4000Record& record) const {
+        switch (column.source) {
+        case Source::UnitPrice:
             return record.plu.priceField;
-        if (equalsNoCase(name, "ItemCode"))
+        case Source::ItemCode:
             return record.plu.codeField;
-        if (equalsNoCase(name, "PosCode"))
+        case Source::PosCode:
             return record.plu.barcodeField;
-        if (equalsNoCase(name, "Desc"))
+        case Source::Desc:
             return m_descValue + inQuotes(record.plu.descriptionField);
-        return lookedUp(name);
+        default:
+            return column.stored;
+        }
     }
 
     const IniFile& m_settings;
     std::string m_section;
-    std::vector<std::string> m_first;
-    std::vector<std::string> m_second;
+    std::vector<Column> m_first;
+    std::vector<Column> m_second;
     std::string m_descValue;
+    std::optional<uint64_t> m_version; // of the settings the stored values are from
 };
 
 Bc4000Record tillv10Record(ExportRun& run, const PathSets& sets, const ScaleFields& defaults) {

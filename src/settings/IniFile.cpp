@@ -285,7 +285,13 @@ const IniFile::Lines& IniFile::load() const {
         return *m_cache;
     }
     m_cache = readFromDisk();
+    ++m_version;
     return *m_cache;
+}
+
+uint64_t IniFile::version() const {
+    load();
+    return m_version;
 }
 
 std::string IniFile::readString(std::string_view section, std::string_view key,
@@ -355,6 +361,7 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     file->stamp = fileStamp(m_path);
     file->checkedAt = Clock::now();
     m_cache = std::move(file);
+    ++m_version;
 }
 
 void IniFile::writeBool(std::string_view section, std::string_view key, bool value) {

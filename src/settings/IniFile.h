@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -48,6 +49,12 @@ public:
     int readWholeNumberText(std::string_view section, std::string_view key,
                             std::string_view defaultText) const;
 
+    // A number that changes whenever a read may give another value than the
+    // reads before it did: the file was read again or stored. It checks the
+    // file as a read does, so an export that reads the same keys for every
+    // record may keep their values while it stays the same.
+    uint64_t version() const;
+
     bool sectionExists(std::string_view section) const;
     std::vector<std::string> sectionNames() const;
 
@@ -70,6 +77,7 @@ private:
 
     std::filesystem::path m_path;
     mutable std::unique_ptr<Lines> m_cache;
+    mutable uint64_t m_version = 0;
 };
 
 } // namespace pondus

@@ -214,6 +214,20 @@ TEST_P(IshidaExport, Bc4000StockTypeAndSalesModeGiveBarcodeLabelAndPackColumns) 
                     "2,0,16,32,0", "3,0,16,32,0", "4,1,B,L,Q", "5,0,B,L,Q"}));
 }
 
+TEST_P(IshidaExport, Bc4000ValueSavedDuringTheSendReachesTheRecordsThatFollow) {
+    workedExampleSettings(bc4000);
+    set(bc4000, "Tare", "9");
+    bc4000Columns("Plu_No,Tare", "");
+    addItem({"L1", "1", "", "ITEM"});
+    addItem({"L2", "2", "", "ITEM"});
+    frontend.afterLog2 = [&](const std::string& line) {
+        if (line == "1,9")
+            settings.writeString(bc4000, "Tare", "8");
+    };
+    exportIshidaBc4000(send("TILLV10", bc4000, "Send.txt"));
+    EXPECT_EQ(file("Send.txt"), crlf({"Plu_No,Tare", "1,9", "2,8"}));
+}
+
 TEST_P(IshidaExport, WeightStatusGivesSalesModeShelfLifeAndDateFlag) {
     workedExampleSettings(astra);
     set(astra, "SalesMode", "5");

@@ -2,6 +2,7 @@
 
 #include "base/Frontend.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +41,15 @@ public:
         memo2.clear();
     }
     void appendLog1(std::string_view line) override { memo1.emplace_back(line); }
-    void appendLog2(std::string_view line) override { memo2.emplace_back(line); }
+    // Called with each Memo2 line as it is added, as the operator could act
+    // while the send runs.
+    std::function<void(const std::string&)> afterLog2;
+
+    void appendLog2(std::string_view line) override {
+        memo2.emplace_back(line);
+        if (afterLog2)
+            afterLog2(memo2.back());
+    }
 
     void setSendEnabled(bool enabled) override {
         sendEnabled = enabled;
