@@ -48,14 +48,19 @@ void RecordSet::Impl::requireOpen() const {
 }
 
 size_t RecordSet::Impl::fieldIndex(std::string_view field) const {
-    // The exports name fields as the sets declare them; the exact comparison
-    // finds them without upper-casing every byte.
+    // The exports name fields with the same literals record after record: the
+    // index last found for a name at that address is tried first, and taken
+    // when the field there still has that name.
+    FoundField& found =
+        m_foundFields[std::hash<const void*>{}(field.data()) % m_foundFields.size()];
+    if (found.name == field.data() && found.index < fields.size() &&
+        equalsNoCase(fields[found.index].name, field))
+        return found.index;
     for (size_t i = 0; i < fields.size(); ++i)
-        if (fields[i].name == field)
+        if (equalsNoCase(fields[i].name, field)) {
+            found = {field.data(), i};
             return i;
-    for (size_t i = 0; i < fields.size(); ++i)
-        if (equalsNoCase(fields[i].name, field))
-            return i;
+        }
     throw Error(name + ": Field '" + std::string(field) + "' not found");
 }
 
@@ -189,6 +194,7 @@ bool RecordSet::Impl::loadNextWindow() {
 void RecordSet::Impl::setFields(std::vector<FieldBinding> newFields) {
     fields = std::move(newFields);
     m_compiledFilter.reset();
+    m_foundFields = {};
 }
 
 const RecordSet::Impl::CompiledFilter& RecordSet::Impl::compileFilter() const {

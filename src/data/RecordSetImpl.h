@@ -4,6 +4,7 @@
 #include "data/RecordSet.h"
 #include "data/Value.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -104,6 +105,11 @@ private:
                                       const CompiledFilter* filter) const;
 
     mutable data::Value m_lookedUp;
+    struct FoundField {
+        const char* name = nullptr;
+        size_t index = 0;
+    };
+    mutable std::array<FoundField, 32> m_foundFields{};
     mutable std::optional<CompiledFilter> m_compiledFilter;
     mutable std::string m_compiledFilterText;
 };
