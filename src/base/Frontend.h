@@ -23,6 +23,9 @@ public:
     virtual void clearLogs() = 0;
     virtual void appendLog1(std::string_view line) = 0;
     virtual void appendLog2(std::string_view line) = 0;
+    // Whether the panes keep what is added to them; when not, a routine need
+    // not make its log lines at all.
+    virtual bool keepsLogs() const { return true; }
 
     // The SEND button BitBtn1 and the Cancel button BitBtn2.
     virtual void setSendEnabled(bool enabled) = 0;
@@ -51,6 +54,7 @@ public:
     void clearLogs() override {}
     void appendLog1(std::string_view) override {}
     void appendLog2(std::string_view) override {}
+    bool keepsLogs() const override { return false; }
     void setSendEnabled(bool) override {}
     void setCancelEnabled(bool) override {}
     void showErrorMessage(std::string_view) override {}

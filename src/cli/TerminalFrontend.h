@@ -30,6 +30,7 @@ public:
     void clearLogs() override;
     void appendLog1(std::string_view line) override;
     void appendLog2(std::string_view line) override;
+    bool keepsLogs() const override { return m_memo1 != nullptr; }
 
     void setSendEnabled(bool) override {}
     void setCancelEnabled(bool) override {}

@@ -91,12 +91,16 @@ void ExportRun::logRecord(const PluRecord& record, const ScaleParts& parts) {
     if (m_context.recordSink)
         m_context.recordSink(record, parts);
     ++m_lineCounter;
+    if (!m_context.frontend.keepsLogs())
+        return;
     m_context.frontend.appendLog1("# " + std::to_string(m_lineCounter));
     m_context.frontend.appendLog1(record.pluCode + " " + record.description + " " +
                                   record.priceText);
 }
 
 void ExportRun::logLine(std::string_view line) {
+    if (!m_context.frontend.keepsLogs())
+        return;
     m_context.frontend.appendLog2("# " + std::to_string(m_lineCounter));
     m_context.frontend.appendLog2(line);
 }

@@ -176,12 +176,17 @@ void convert(const ConvertRequest& request, const IniFile& settings, Frontend& f
             continue;
         lastLine = line;
         ++itemNumber;
-        frontend.appendLog1("# " + std::to_string(itemNumber));
-        frontend.appendLog1(firstLine);
-        frontend.appendLog1(lastLine);
+        const bool logged = frontend.keepsLogs();
+        if (logged) {
+            frontend.appendLog1("# " + std::to_string(itemNumber));
+            frontend.appendLog1(firstLine);
+            frontend.appendLog1(lastLine);
+        }
         std::string converted = outputLine(cutting, format, firstLine, lastLine);
-        frontend.appendLog2("# " + std::to_string(itemNumber));
-        frontend.appendLog2(converted);
+        if (logged) {
+            frontend.appendLog2("# " + std::to_string(itemNumber));
+            frontend.appendLog2(converted);
+        }
         output.writeLine(converted);
         firstLine.clear();
     }

@@ -174,6 +174,7 @@ public:
     void clearLogs() override { m_frontend.clearLogs(); }
     void appendLog1(std::string_view line) override { m_frontend.appendLog1(line); }
     void appendLog2(std::string_view line) override { m_frontend.appendLog2(line); }
+    bool keepsLogs() const override { return m_frontend.keepsLogs(); }
     void setSendEnabled(bool enabled) override { m_frontend.setSendEnabled(enabled); }
     void setCancelEnabled(bool enabled) override { m_frontend.setCancelEnabled(enabled); }
     void showErrorMessage(std::string_view text) override;
