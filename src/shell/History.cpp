@@ -347,6 +347,9 @@ std::optional<std::string> writeHistoryEntry(const std::string& appFolder,
         // of megabytes, written in a tenth of the pages. An existing history
         // keeps the size it has.
         db.exec("PRAGMA page_size = 65536");
+        // The run is written once and not read back: a cache of a few pages
+        // spares the send from taking megabytes of fresh memory for it.
+        db.exec("PRAGMA cache_size = 8");
         db.exec("BEGIN IMMEDIATE");
         try {
             db.exec(Schema);
