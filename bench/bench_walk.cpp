@@ -136,7 +136,8 @@ void measure(const char* engine, const std::string& appFolder, bool oneByOne) {
 void usage() {
     std::fprintf(stderr,
                  "usage: bench_walk [--items N] [--skip-one-by-one]\n"
-                 "                  [--server HOST[/PORT] --server-folder DIR [--password PW]]\n");
+                 "                  [--server HOST[/PORT] --server-folder DIR [--password PW]\n"
+                 "                   [--server-only]]\n");
     std::exit(2);
 }
 
@@ -145,6 +146,7 @@ void usage() {
 int main(int argc, char** argv) {
     int items = 100000;
     bool oneByOne = true;
+    bool serverOnly = false;
     std::string server, serverFolder, password = "quillbint";
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
@@ -157,6 +159,8 @@ int main(int argc, char** argv) {
             items = std::atoi(value().c_str());
         else if (option == "--skip-one-by-one")
             oneByOne = false;
+        else if (option == "--server-only")
+            serverOnly = true;
         else if (option == "--server")
             server = value();
         else if (option == "--server-folder")
@@ -166,16 +170,17 @@ int main(int argc, char** argv) {
         else
             usage();
     }
-    if (items < 1 || items > 900000 || server.empty() != serverFolder.empty())
+    if (items < 1 || items > 900000 || server.empty() != serverFolder.empty() ||
+        (serverOnly && server.empty()))
         usage();
 
-    {
+    if (!serverOnly) {
         pondus::test::TempFolder app;
         StoreDatabase db(Engine::Sqlite, app.path());
         db.exec(populationScript(items));
         measure("SQLite", app.str(), oneByOne);
     }
-    {
+    if (!serverOnly) {
         pondus::test::TempFolder app;
         StoreDatabase db(Engine::Firebird, app.path());
         db.exec(populationScript(items));
