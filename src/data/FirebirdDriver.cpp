@@ -2,6 +2,7 @@
 #include "data/Driver.h"
 #include "data/FirebirdClient.h"
 
+#include <cfenv>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -143,6 +144,17 @@ bool supportedType(int type) {
     }
 }
 
+// Clears the floating-point exception flags when any is raised. Every call
+// into the client compares the floating-point environment with the default
+// one and, when it differs, switches to the default and back again around the
+// call; a single inexact result anywhere in the process leaves a flag raised
+// for good, and the two switches then cost more than fetching a row the client
+// already holds. Pondus never reads the flags.
+void clearFloatingPointFlags() {
+    if (std::fetestexcept(FE_ALL_EXCEPT))
+        std::feclearexcept(FE_ALL_EXCEPT);
+}
+
 DateTime fromTm(const std::tm& time, bool withDate) {
     if (!withDate)
         return {1899, 12, 30, time.tm_hour, time.tm_min, time.tm_sec};
@@ -186,6 +198,7 @@ public:
     bool fetch(std::vector<Value>& cells) override {
         if (!m_cursorOpen)
             return false;
+        clearFloatingPointFlags();
         ISC_STATUS_ARRAY status;
         ISC_STATUS fetched =
             firebirdClient().isc_dsql_fetch(status, &m_statement, 1, m_output.get());
