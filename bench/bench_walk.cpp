@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -71,17 +72,23 @@ size_t readRecord(RecordSet& stock, RecordSet& prices, RecordSet& weights) {
 struct Timing {
     double open = 0;
     double walk = 0;
+    double processor = 0; // this process's processor time for open and walk
     int records = 0;
+};
+
+// When a measurement started, on the clock and in processor time.
+struct Start {
+    std::chrono::steady_clock::time_point time = std::chrono::steady_clock::now();
+    std::clock_t processor = std::clock();
 };
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-Timing walk(RecordSet& stock, RecordSet& prices, RecordSet& weights,
-            std::chrono::steady_clock::time_point start) {
+Timing walk(RecordSet& stock, RecordSet& prices, RecordSet& weights, const Start& start) {
     Timing timing;
-    timing.open = secondsSince(start);
+    timing.open = secondsSince(start.time);
     auto walkStart = std::chrono::steady_clock::now();
     size_t checksum = 0;
     for (stock.first(); !stock.eof(); stock.next()) {
@@ -89,6 +96,7 @@ Timing walk(RecordSet& stock, RecordSet& prices, RecordSet& weights,
         ++timing.records;
     }
     timing.walk = secondsSince(walkStart);
+    timing.processor = double(std::clock() - start.processor) / CLOCKS_PER_SEC;
     if (checksum == 0)
         std::fprintf(stderr, "nothing read\n");
     return timing;
@@ -97,7 +105,7 @@ Timing walk(RecordSet& stock, RecordSet& prices, RecordSet& weights,
 // The data module as the send creates it, with the default price level applied.
 Timing walkDataModule(const std::string& appFolder) {
     pondus::test::RecordingFrontend frontend;
-    auto start = std::chrono::steady_clock::now();
+    Start start;
     pondus::TdmScale data("TILLV10", appFolder, frontend);
     for (const std::string& box : frontend.boxes)
         std::fprintf(stderr, "%s\n", box.c_str());
@@ -108,7 +116,7 @@ Timing walkDataModule(const std::string& appFolder) {
 
 // The same statements, with one statement per stock record per detail set.
 Timing walkOneByOne(const std::string& appFolder) {
-    auto start = std::chrono::steady_clock::now();
+    Start start;
     auto connection = pondus::data::connectAlias(appFolder, "POSAPP");
     RecordSet stock("tblStock"), prices("tblStockPrice"), weights("qryWeight");
     pondus::data::openQuery(stock, *connection, pondus::data::stockSql, {});
@@ -122,8 +130,10 @@ Timing walkOneByOne(const std::string& appFolder) {
 }
 
 void report(const char* engine, const char* way, const Timing& timing) {
-    std::printf("%-28s %-34s %8d records  open %7.3f s  walk %7.3f s  total %7.3f s\n", engine, way,
-                timing.records, timing.open, timing.walk, timing.open + timing.walk);
+    std::printf("%-28s %-34s %8d records  open %7.3f s  walk %7.3f s  total %7.3f s  "
+                "processor %7.3f s\n",
+                engine, way, timing.records, timing.open, timing.walk, timing.open + timing.walk,
+                timing.processor);
     std::fflush(stdout);
 }
 
@@ -136,7 +146,8 @@ void measure(const char* engine, const std::string& appFolder, bool oneByOne) {
 void usage() {
     std::fprintf(stderr,
                  "usage: bench_walk [--items N] [--skip-one-by-one]\n"
-                 "                  [--server HOST[/PORT] --server-folder DIR [--password PW]]\n");
+                 "                  [--server HOST[/PORT] --server-folder DIR [--password PW]\n"
+                 "                   [--server-only]]\n");
     std::exit(2);
 }
 
@@ -145,6 +156,7 @@ void usage() {
 int main(int argc, char** argv) {
     int items = 100000;
     bool oneByOne = true;
+    bool serverOnly = false;
     std::string server, serverFolder, password = "quillbint";
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
@@ -157,6 +169,8 @@ int main(int argc, char** argv) {
             items = std::atoi(value().c_str());
         else if (option == "--skip-one-by-one")
             oneByOne = false;
+        else if (option == "--server-only")
+            serverOnly = true;
         else if (option == "--server")
             server = value();
         else if (option == "--server-folder")
@@ -166,16 +180,17 @@ int main(int argc, char** argv) {
         else
             usage();
     }
-    if (items < 1 || items > 900000 || server.empty() != serverFolder.empty())
+    if (items < 1 || items > 900000 || server.empty() != serverFolder.empty() ||
+        (serverOnly && server.empty()))
         usage();
 
-    {
+    if (!serverOnly) {
         pondus::test::TempFolder app;
         StoreDatabase db(Engine::Sqlite, app.path());
         db.exec(populationScript(items));
         measure("SQLite", app.str(), oneByOne);
     }
-    {
+    if (!serverOnly) {
         pondus::test::TempFolder app;
         StoreDatabase db(Engine::Firebird, app.path());
         db.exec(populationScript(items));

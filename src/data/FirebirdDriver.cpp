@@ -2,6 +2,8 @@
 #include "data/Driver.h"
 #include "data/FirebirdClient.h"
 
+#include <cfenv>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
@@ -94,6 +96,32 @@ FieldType fieldTypeOf(const XSQLVAR& var) {
     }
 }
 
+// The alignment of a value of this SQL type within a row as the client lays it out.
+size_t messageAlignment(int type) {
+    switch (type) {
+    case SQL_VARYING:
+    case SQL_SHORT:
+        return 2;
+    case SQL_LONG:
+    case SQL_FLOAT:
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+    case SQL_BLOB:
+        return 4;
+    case SQL_INT64:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return 8;
+    default:
+        return 1;
+    }
+}
+
+size_t alignUp(size_t offset, size_t alignment) {
+    return (offset + alignment - 1) / alignment * alignment;
+}
+
 bool supportedType(int type) {
     switch (type) {
     case SQL_TEXT:
@@ -114,6 +142,17 @@ bool supportedType(int type) {
     default:
         return false;
     }
+}
+
+// Clears the floating-point exception flags when any is raised. Every call
+// into the client compares the floating-point environment with the default
+// one and, when it differs, switches to the default and back again around the
+// call; a single inexact result anywhere in the process leaves a flag raised
+// for good, and the two switches then cost more than fetching a row the client
+// already holds. Pondus never reads the flags.
+void clearFloatingPointFlags() {
+    if (std::fetestexcept(FE_ALL_EXCEPT))
+        std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 DateTime fromTm(const std::tm& time, bool withDate) {
@@ -159,6 +198,7 @@ public:
     bool fetch(std::vector<Value>& cells) override {
         if (!m_cursorOpen)
             return false;
+        clearFloatingPointFlags();
         ISC_STATUS_ARRAY status;
         ISC_STATUS fetched =
             firebirdClient().isc_dsql_fetch(status, &m_statement, 1, m_output.get());
@@ -202,10 +242,15 @@ private:
         m_cursorOpen = false;
     }
 
+    // The output variables point into one buffer laid out the way the client
+    // lays out a row itself: each value at its type's alignment, its NULL
+    // indicator after it. The client then fetches every row straight into
+    // that buffer; with any other layout it fetches into a buffer of its own
+    // and copies each value out of it, row after row.
     void bindOutput() {
         XSQLDA* output = m_output.get();
-        m_buffers.resize(size_t(output->sqld));
-        m_indicators.assign(size_t(output->sqld), 0);
+        std::vector<size_t> dataOffsets, indicatorOffsets;
+        size_t length = 0;
         for (short i = 0; i < output->sqld; ++i) {
             XSQLVAR& var = output->sqlvar[i];
             if (!supportedType(var.sqltype & ~1)) {
@@ -213,13 +258,22 @@ private:
                 var.sqllen = 64;
                 var.sqlscale = 0;
             }
-            size_t size = size_t(var.sqllen) + ((var.sqltype & ~1) == SQL_VARYING ? 2 : 0);
-            m_buffers[size_t(i)].assign(size < 8 ? 8 : size, 0);
-            var.sqldata = m_buffers[size_t(i)].data();
             var.sqltype |= 1;
-            var.sqlind = &m_indicators[size_t(i)];
+            int type = var.sqltype & ~1;
+            length = alignUp(length, messageAlignment(type));
+            dataOffsets.push_back(length);
+            length += size_t(var.sqllen) + (type == SQL_VARYING ? 2 : 0);
+            length = alignUp(length, alignof(short));
+            indicatorOffsets.push_back(length);
+            length += sizeof(short);
             m_columns.push_back(
                 {std::string(var.aliasname, size_t(var.aliasname_length)), fieldTypeOf(var)});
+        }
+        m_row.assign((length + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t), 0);
+        char* base = reinterpret_cast<char*>(m_row.data());
+        for (short i = 0; i < output->sqld; ++i) {
+            output->sqlvar[i].sqldata = base + dataOffsets[size_t(i)];
+            output->sqlvar[i].sqlind = reinterpret_cast<short*>(base + indicatorOffsets[size_t(i)]);
         }
     }
 
@@ -328,8 +382,7 @@ private:
     bool m_cursorOpen = false;
     Descriptor m_output;
     Descriptor m_input;
-    std::vector<std::vector<char>> m_buffers;
-    std::vector<short> m_indicators;
+    std::vector<std::uint64_t> m_row; // the current row, as bindOutput lays it out
     std::vector<short> m_inputIndicators;
     std::vector<Column> m_columns;
 };
