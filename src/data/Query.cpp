@@ -231,16 +231,27 @@ void DetailLink::followOneByOne() {
 }
 
 void DetailLink::followBatched() {
-    Parameter key = masterParameters().front();
-    if (!key) {
+    const Value& key = m_master.value(m_masterFields.front());
+    if (isNullValue(key)) {
         m_detail.show(emptyTable(*m_statement), {});
         return;
     }
-    std::string form = m_connection.comparisonForm(*key);
+    std::string form = m_connection.comparisonForm(valueAsText(key));
     std::optional<Condition> condition = filterCondition();
-    if (!m_batch || m_batch->condition != condition || !m_batch->rowsByKey.contains(form))
+    const std::vector<uint32_t>* rows = heldRows(form, condition);
+    if (!rows) {
         fetchBatchFrom(m_master.position, condition);
-    m_detail.show(m_batch->table, m_batch->rowsByKey.at(form));
+        rows = &m_batch->rowsByKey.at(form);
+    }
+    m_detail.show(m_batch->table, *rows);
+}
+
+const std::vector<uint32_t>* DetailLink::heldRows(const std::string& form,
+                                                  const std::optional<Condition>& condition) const {
+    if (!m_batch || m_batch->condition != condition)
+        return nullptr;
+    auto entry = m_batch->rowsByKey.find(form);
+    return entry == m_batch->rowsByKey.end() ? nullptr : &entry->second;
 }
 
 std::optional<DetailLink::Condition> DetailLink::filterCondition() const {

@@ -109,6 +109,9 @@ private:
     std::vector<Parameter> masterParameters() const;
     void followOneByOne();
     void followBatched();
+    // The rows of the key in the batch held, when it was fetched for that condition.
+    const std::vector<uint32_t>* heldRows(const std::string& form,
+                                          const std::optional<Condition>& condition) const;
     std::optional<Condition> filterCondition() const;
     std::optional<Condition> conditionOf(const std::string& filterText) const;
     Statement* batchStatement(const std::optional<Condition>& condition);
