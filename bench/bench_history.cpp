@@ -1,8 +1,8 @@
 // What the send history adds to a send of 100,000 weighed items (SQLite;
 // "firebird" as first argument for the embedded Firebird engine): the same
 // Astra XT send runs without its history entry and with it, in turns, and the
-// medians are compared. The entry holds the hashes of the two files written
-// and the 100,000 records kept for the next dry run.
+// median of the differences within a turn is set against the median send. The entry holds the
+// hashes of the two files written and the 100,000 records kept for the next dry run.
 
 #include "base/Frontend.h"
 #include "settings/IniFile.h"
@@ -25,7 +25,7 @@ using pondus::test::Engine;
 namespace {
 
 constexpr int itemCount = 100000;
-constexpr int turns = 5;
+constexpr int turns = 9;
 constexpr const char* target = "ISHIDA ASTRA XT (DIRECT SEND)";
 
 // Items L100000 to L199999 with one price row at level P1 and one weight row each.
@@ -100,17 +100,31 @@ int main(int argc, char** argv) {
     FailingFrontend frontend;
     NoStart starter;
 
-    std::vector<double> plain, recorded;
-    for (int turn = 0; turn < turns; ++turn) {
+    // The two sends take turns, each going first in every other turn, so that
+    // a machine that slows down or speeds up during the run favours neither.
+    std::vector<double> plain, recorded, added;
+    auto sendPlain = [&] {
         plain.push_back(seconds(
             [&] { pondus::runSendWithoutHistory(request, session, frontend, starter, {}); }));
+    };
+    auto sendRecorded = [&] {
         recorded.push_back(seconds([&] { pondus::runSend(request, session, frontend, starter); }));
+    };
+    for (int turn = 0; turn < turns; ++turn) {
+        if (turn % 2 == 0) {
+            sendPlain();
+            sendRecorded();
+        } else {
+            sendRecorded();
+            sendPlain();
+        }
+        added.push_back(recorded.back() - plain.back());
     }
-    double without = median(plain), with = median(recorded);
-    std::printf("%s, %d items, median of %d sends: without history %.3f s, with history %.3f s, "
-                "history adds %.3f s (%.1f%%)\n",
+    double without = median(plain), with = median(recorded), difference = median(added);
+    std::printf("%s, %d items, median of %d sends: without history %.3f s, with history %.3f s; "
+                "median of the differences within a turn: history adds %.3f s (%.1f%%)\n",
                 pondus::test::engineName(engine).c_str(), itemCount, turns, without, with,
-                with - without, (with - without) / without * 100);
+                difference, difference / without * 100);
     fs::current_path(app.path().parent_path());
     return 0;
 }

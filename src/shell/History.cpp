@@ -168,11 +168,16 @@ std::vector<SentRecord> unpackRecords(std::string_view packed) {
         std::array<std::string*, 7> before = fieldsOf(previous);
         std::array<std::string*, 7> fields = fieldsOf(record);
         for (size_t i = 0; i < fields.size(); ++i) {
+            size_t restAndOne = reader.number();
+            if (restAndOne == 0) {
+                *fields[i] = *before[i];
+                continue;
+            }
             size_t shared = reader.number();
             if (shared > before[i]->size())
                 PackedReader::cutShort();
             *fields[i] = before[i]->substr(0, shared);
-            *fields[i] += reader.bytes(reader.number());
+            *fields[i] += reader.bytes(restAndOne - 1);
         }
         previous = record;
         records.push_back(std::move(record));
@@ -350,6 +355,10 @@ std::optional<std::string> writeHistoryEntry(const std::string& appFolder,
         // The run is written once and not read back: a cache of a few pages
         // spares the send from taking megabytes of fresh memory for it.
         db.exec("PRAGMA cache_size = 8");
+        // The journal file is kept between runs and only its header cleared:
+        // deleting and creating it again cost each run more than the rest of
+        // its commit.
+        db.exec("PRAGMA journal_mode = PERSIST");
         db.exec("BEGIN IMMEDIATE");
         try {
             db.exec(Schema);
@@ -415,21 +424,6 @@ std::optional<LastSend> lastCompletedSend(const std::string& appFolder, const st
     }
 }
 
-namespace {
-
-// Writes number in 7-bit groups at out; returns the bytes written.
-size_t putNumber(char* out, size_t number) {
-    size_t written = 0;
-    do {
-        unsigned char group = number & 0x7f;
-        number >>= 7;
-        out[written++] = char(number ? group | 0x80 : group);
-    } while (number);
-    return written;
-}
-
-} // namespace
-
 void SentRecords::append(const char* bytes, size_t count) {
     m_byteCount += count;
     while (count > 0) {
@@ -445,6 +439,14 @@ void SentRecords::append(const char* bytes, size_t count) {
     }
 }
 
+void SentRecords::addNumber(size_t number) {
+    do {
+        unsigned char group = number & 0x7f;
+        number >>= 7;
+        m_record += char(number ? group | 0x80 : group);
+    } while (number);
+}
+
 void SentRecords::addField(std::string& previous, std::string_view field) {
     size_t size = field.size();
     while (size > 0 && (field[size - 1] == ' ' || field[size - 1] == '\t'))
@@ -453,15 +455,15 @@ void SentRecords::addField(std::string& previous, std::string_view field) {
     size_t most = std::min(size, previous.size());
     while (shared < most && field[shared] == previous[shared])
         ++shared;
-    char head[2 * 10];
-    size_t headSize = putNumber(head, shared);
-    headSize += putNumber(head + headSize, size - shared);
-    append(head, headSize);
-    append(field.data() + shared, size - shared);
-    if (shared != size || previous.size() != size) {
-        previous.resize(shared);
-        previous.append(field.data() + shared, size - shared);
+    if (shared == size && previous.size() == size) {
+        m_record += '\0';
+        return;
     }
+    addNumber(size - shared + 1);
+    addNumber(shared);
+    m_record.append(field.data() + shared, size - shared);
+    previous.resize(shared);
+    previous.append(field.data() + shared, size - shared);
 }
 
 void SentRecords::add(std::string_view pluCode, std::string_view itemCode,
@@ -470,8 +472,10 @@ void SentRecords::add(std::string_view pluCode, std::string_view itemCode,
                       std::string_view dateFlag) {
     const std::string_view fields[] = {pluCode,   itemCode,  description, priceText,
                                        salesMode, shelfLife, dateFlag};
+    m_record.clear();
     for (size_t i = 0; i < m_previous.size(); ++i)
         addField(m_previous[i], fields[i]);
+    append(m_record.data(), m_record.size());
     ++m_count;
 }
 

@@ -57,13 +57,14 @@ struct SentRecord {
     bool operator==(const SentRecord&) const = default;
 };
 
-// The records of a send, packed as they arrive so that a record costs a few
-// appends and a few bytes. Each field, without its trailing blanks (the
-// preview compares without them), is written as the number of its first bytes
-// it shares with the same field of the record before, the number of bytes
-// that follow, and those bytes; numbers in 7-bit groups, low group first.
-// Sends go out in code order, so neighbours share most of their codes and
-// texts. The send history stores these bytes as they are.
+// The records of a send, packed as they arrive so that a record costs one
+// append of a few bytes. Each field, without its trailing blanks (the preview
+// compares without them), is written against the same field of the record
+// before: 0 when it is the same; else the number of bytes that follow its
+// shared start plus one, the length of that shared start, and the bytes that
+// follow it. Numbers are in 7-bit groups, low group first. Sends go out in
+// code order, so neighbours share most of their codes and texts, and most
+// flags and prices repeat. The send history stores these bytes as they are.
 class SentRecords {
 public:
     void add(std::string_view pluCode, std::string_view itemCode, std::string_view description,
@@ -83,9 +84,11 @@ public:
 
 private:
     void addField(std::string& previous, std::string_view field);
+    void addNumber(size_t number);
 
     void append(const char* bytes, size_t count);
 
+    std::string m_record; // the record being packed
     std::vector<std::string> m_chunks;
     uint64_t m_byteCount = 0;
     size_t m_count = 0;
