@@ -32,6 +32,8 @@ TEST(FirebirdClient, MissingClientIsAnErrorNamingTheLibrary) {
 // and the statement run a second time.
 TEST(FirebirdDriver, ReadsEveryColumnTypeAndNull) {
     pondus::test::skipWithoutClient(pondus::test::Engine::Firebird);
+    if (IsSkipped())
+        return;
     struct Case {
         const char* expression;
         const char* type; // for the NULL row
