@@ -1,9 +1,11 @@
 // What the send history adds to a send of 100,000 weighed items (SQLite;
 // "firebird" as first argument for the embedded Firebird engine): the same
 // Astra XT send runs without its history entry and with it, in turns, and the
-// median of the differences within a turn is set against the median send. The entry holds the
-// hashes of the two files written and the 100,000 records kept for the next dry run.
+// median of the differences within a turn is set against the median send.
+// The entry holds the hashes of the two files written and the 100,000 records
+// kept for the next dry run.
 
+#include "WeighedItems.h"
 #include "base/Frontend.h"
 #include "settings/IniFile.h"
 #include "shell/SendWorkflow.h"
@@ -13,7 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -27,22 +28,6 @@ namespace {
 constexpr int itemCount = 100000;
 constexpr int turns = 9;
 constexpr const char* target = "ISHIDA ASTRA XT (DIRECT SEND)";
-
-// Items L100000 to L199999 with one price row at level P1 and one weight row each.
-std::string populationScript() {
-    std::string script = "CREATE TABLE Bench_Digit (D INTEGER);\n";
-    for (int d = 0; d < 10; ++d)
-        script += "INSERT INTO Bench_Digit VALUES (" + std::to_string(d) + ");\n";
-    return script +
-           "INSERT INTO Mas_Stock SELECT 'L' || CAST(n AS VARCHAR(10)), CAST(n AS VARCHAR(10)),\n"
-           " '2' || CAST(n AS VARCHAR(10)), 'ITEM ' || CAST(n AS VARCHAR(10)), NULL, 'PW', 'KG',\n"
-           " 1.5, '2026-03-01 10:00:00'\n"
-           " FROM (SELECT 100000 + a.D * 10000 + b.D * 1000 + c.D * 100 + d.D * 10 + e.D AS n\n"
-           " FROM Bench_Digit a, Bench_Digit b, Bench_Digit c, Bench_Digit d, Bench_Digit e) t;\n"
-           "INSERT INTO Mas_Stock_Price SELECT M_PluCode, 12.5, M_PluLinkID, 'P1', NULL, NULL,\n"
-           " 'F', NULL, NULL, 'F', 0, 1, 1 FROM Mas_Stock;\n"
-           "INSERT INTO Mas_Stock_Weight SELECT M_PluLinkID, '10071' FROM Mas_Stock;\n";
-}
 
 // A window that shows nothing, so that only the send and its history are
 // timed; an error or a warning ends the benchmark.
@@ -79,12 +64,11 @@ double median(std::vector<double> values) {
 } // namespace
 
 int main(int argc, char** argv) {
-    Engine engine =
-        argc > 1 && std::strcmp(argv[1], "firebird") == 0 ? Engine::Firebird : Engine::Sqlite;
+    Engine engine = pondus::bench::engineOfArguments(argc, argv);
     pondus::test::TempFolder app;
     fs::current_path(app.path());
     pondus::test::StoreDatabase db(engine, app.path());
-    db.exec(populationScript());
+    db.exec(pondus::bench::weighedItemsScript(itemCount));
     pondus::IniFile settings(app.path() / "ScaleB.ini");
     settings.writeString("GENERAL", "DEFAULT_PRICE", "P1");
     settings.writeString(target, "SOURCE_PLUL", "6");
