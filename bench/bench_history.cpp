@@ -4,19 +4,27 @@
 // median of the differences within a turn is set against the median send.
 // The entry holds the hashes of the two files written and the 100,000 records
 // kept for the next dry run.
+//
+// Each send runs in a process of its own, as pondus-cli runs it. Within one
+// process, what a send leaves in the C library's heap changes the time of the
+// next by as much as the whole history costs (a page of fresh memory costs
+// about 10 µs on the machine these figures come from): the same code measured
+// from -4% to +5% there, depending on which send had run before.
 
 #include "WeighedItems.h"
 #include "base/Frontend.h"
 #include "settings/IniFile.h"
 #include "shell/SendWorkflow.h"
+#include "support/Process.h"
 #include "support/StoreDatabase.h"
 #include "support/TempFolder.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <functional>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,8 +34,9 @@ using pondus::test::Engine;
 namespace {
 
 constexpr int itemCount = 100000;
-constexpr int turns = 9;
+constexpr int turns = 15;
 constexpr const char* target = "ISHIDA ASTRA XT (DIRECT SEND)";
+constexpr const char* sendOnce = "--send-once";
 
 // A window that shows nothing, so that only the send and its history are
 // timed; an error or a warning ends the benchmark.
@@ -50,65 +59,83 @@ public:
     bool launches() const override { return false; }
 };
 
-double seconds(const std::function<void()>& action) {
-    auto start = std::chrono::steady_clock::now();
-    action();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    Engine engine = pondus::bench::engineOfArguments(argc, argv);
-    pondus::test::TempFolder app;
-    fs::current_path(app.path());
-    pondus::test::StoreDatabase db(engine, app.path());
-    db.exec(pondus::bench::weighedItemsScript(itemCount));
-    pondus::IniFile settings(app.path() / "ScaleB.ini");
-    settings.writeString("GENERAL", "DEFAULT_PRICE", "P1");
-    settings.writeString(target, "SOURCE_PLUL", "6");
-    settings.writeString(target, "SOURCE_PRICEL", "6");
-    settings.writeString(target, "SOURCE_DESCL", "24");
-
+// The child: one send in the app folder, with or without its history entry;
+// the seconds it took go to the file named.
+int sendOnceAndNoteTime(const fs::path& app, bool withHistory, const fs::path& timeFile) {
+    fs::current_path(app);
+    pondus::IniFile settings(app / "ScaleB.ini");
     pondus::SendRequest request;
     request.targetLabel = request.target = target;
     request.source = "TILLV10";
     request.targetFile = "Log\\Temp\\SendPlu.txt";
     request.clock = pondus::DateTime{2026, 3, 10, 12, 0, 0};
-    pondus::Session session{app.str(), settings, ""};
+    pondus::Session session{app.string(), settings, ""};
     FailingFrontend frontend;
     NoStart starter;
+
+    auto start = std::chrono::steady_clock::now();
+    if (withHistory)
+        pondus::runSend(request, session, frontend, starter);
+    else
+        pondus::runSendWithoutHistory(request, session, frontend, starter, {});
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::ofstream(timeFile) << seconds << '\n';
+    return 0;
+}
+
+void prepareAppFolder(Engine engine, const fs::path& app) {
+    pondus::test::StoreDatabase db(engine, app);
+    db.exec(pondus::bench::weighedItemsScript(itemCount));
+    pondus::IniFile settings(app / "ScaleB.ini");
+    settings.writeString("GENERAL", "DEFAULT_PRICE", "P1");
+    settings.writeString(target, "SOURCE_PLUL", "6");
+    settings.writeString(target, "SOURCE_PRICEL", "6");
+    settings.writeString(target, "SOURCE_DESCL", "24");
+}
+
+double timedSend(const fs::path& app, bool withHistory) {
+    fs::path timeFile = app / "send-seconds.txt";
+    int status = pondus::test::runProgram(
+        fs::canonical("/proc/self/exe").string(),
+        {sendOnce, app.string(), withHistory ? "with" : "without", timeFile.string()});
+    double seconds = 0;
+    if (status != 0 || !(std::ifstream(timeFile) >> seconds)) {
+        std::fprintf(stderr, "the send in a process of its own failed (status %d)\n", status);
+        std::exit(1);
+    }
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], sendOnce) == 0)
+        return sendOnceAndNoteTime(argv[2], std::strcmp(argv[3], "with") == 0, argv[4]);
+
+    Engine engine = pondus::bench::engineOfArguments(argc, argv);
+    pondus::test::TempFolder app;
+    prepareAppFolder(engine, app.path());
 
     // The two sends take turns, each going first in every other turn, so that
     // a machine that slows down or speeds up during the run favours neither.
     std::vector<double> plain, recorded, added;
-    auto sendPlain = [&] {
-        plain.push_back(seconds(
-            [&] { pondus::runSendWithoutHistory(request, session, frontend, starter, {}); }));
-    };
-    auto sendRecorded = [&] {
-        recorded.push_back(seconds([&] { pondus::runSend(request, session, frontend, starter); }));
-    };
     for (int turn = 0; turn < turns; ++turn) {
-        if (turn % 2 == 0) {
-            sendPlain();
-            sendRecorded();
-        } else {
-            sendRecorded();
-            sendPlain();
-        }
+        bool plainFirst = turn % 2 == 0;
+        for (bool withHistory : {!plainFirst, plainFirst})
+            (withHistory ? recorded : plain).push_back(timedSend(app.path(), withHistory));
         added.push_back(recorded.back() - plain.back());
     }
     double without = median(plain), with = median(recorded), difference = median(added);
-    std::printf("%s, %d items, median of %d sends: without history %.3f s, with history %.3f s; "
-                "median of the differences within a turn: history adds %.3f s (%.1f%%)\n",
+    std::printf("%s, %d items, median of %d sends, each in a process of its own: without history "
+                "%.3f s, with history %.3f s; median of the differences within a turn: history "
+                "adds %.3f s (%.1f%%)\n",
                 pondus::test::engineName(engine).c_str(), itemCount, turns, without, with,
                 difference, difference / without * 100);
-    fs::current_path(app.path().parent_path());
     return 0;
 }

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <span>
 #include <sqlite3.h>
 #include <system_error>
 
@@ -28,12 +30,22 @@ constexpr const char* Schema =
     " PRIMARY KEY (RunId, Position));"
     // The records of the last completed send of each target model, packed in one
     // value (SentRecords): a row per record would cost a 100,000-item send more
-    // than it should. LastSent holds them as histories made before the packing
-    // shared bytes with the record before: each field as its length and bytes.
-    "CREATE TABLE IF NOT EXISTS LastSent (Target TEXT PRIMARY KEY, RunId INTEGER NOT NULL,"
-    " Records BLOB NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS LastSentRecords (Target TEXT PRIMARY KEY,"
-    " RunId INTEGER NOT NULL, Records BLOB NOT NULL);";
+    // than it should. The row of a send is its run's: the records of the next
+    // completed send go in beside them, and only then are they deleted, so that
+    // none of the pages they free is written again in the same transaction
+    // (SQLite would first copy the old page to the journal).
+    "CREATE TABLE IF NOT EXISTS KeptRecords (RunId INTEGER PRIMARY KEY, Target TEXT NOT NULL,"
+    " Records BLOB NOT NULL);";
+
+// How histories made by earlier versions kept the records: LastSentRecords as
+// KeptRecords does, LastSent each field as its length and bytes. The newest
+// form comes first; the next completed send of a target model removes its
+// rows from the earlier tables.
+struct KeptForm {
+    const char* table;
+    const char* query;
+    std::vector<SentRecord> (*unpack)(std::string_view);
+};
 
 // A failure of the history database, with SQLite's code and message.
 struct DatabaseError {
@@ -198,14 +210,29 @@ std::vector<SentRecord> unpackEarlierRecords(std::string_view packed) {
     return records;
 }
 
+const KeptForm keptForms[] = {
+    {"KeptRecords",
+     "SELECT Runs.Started, KeptRecords.Records FROM KeptRecords JOIN Runs USING (RunId)"
+     " WHERE KeptRecords.Target = ? ORDER BY KeptRecords.RunId DESC LIMIT 1",
+     unpackRecords},
+    {"LastSentRecords",
+     "SELECT Runs.Started, LastSentRecords.Records FROM LastSentRecords JOIN Runs USING (RunId)"
+     " WHERE LastSentRecords.Target = ?",
+     unpackRecords},
+    {"LastSent",
+     "SELECT Runs.Started, LastSent.Records FROM LastSent JOIN Runs USING (RunId)"
+     " WHERE LastSent.Target = ?",
+     unpackEarlierRecords},
+};
+
 // Writes the pieces one after the other into the value made for them.
 void writeBlob(Database& db, const char* table, const char* column, int64_t row,
-               const std::vector<std::string>& pieces) {
+               const std::vector<std::string_view>& pieces) {
     sqlite3_blob* blob = nullptr;
     db.check(sqlite3_blob_open(db.handle(), "main", table, column, row, 1, &blob));
     int offset = 0;
     int code = SQLITE_OK;
-    for (const std::string& piece : pieces) {
+    for (std::string_view piece : pieces) {
         code = sqlite3_blob_write(blob, piece.data(), int(piece.size()), offset);
         if (code != SQLITE_OK)
             break;
@@ -213,6 +240,31 @@ void writeBlob(Database& db, const char* table, const char* column, int64_t row,
     }
     sqlite3_blob_close(blob);
     db.check(code);
+}
+
+bool hasTable(Database& db, const char* name) {
+    Statement table(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    table.bind(1, name);
+    return table.step();
+}
+
+// The records of a completed send become those of its target model.
+void keepRecords(Database& db, const std::string& target, int64_t runId,
+                 const SentRecords& records) {
+    Statement kept(db, "INSERT INTO KeptRecords VALUES (?, ?, zeroblob(?))");
+    kept.bind(1, runId).bind(2, target).bind(3, int64_t(records.byteCount()));
+    kept.run();
+    writeBlob(db, "KeptRecords", "Records", runId, records.chunks());
+    Statement older(db, "DELETE FROM KeptRecords WHERE Target = ? AND RunId <> ?");
+    older.bind(1, target).bind(2, runId);
+    older.run();
+    for (const KeptForm& earlier : std::span(keptForms).subspan(1))
+        if (hasTable(db, earlier.table)) {
+            std::string sql = std::string("DELETE FROM ") + earlier.table + " WHERE Target = ?";
+            Statement remove(db, sql.c_str());
+            remove.bind(1, target);
+            remove.run();
+        }
 }
 
 void insertRun(Database& db, const HistoryEntry& entry, const SentRecords* records) {
@@ -235,15 +287,8 @@ void insertRun(Database& db, const HistoryEntry& entry, const SentRecords* recor
         file.bind(4, int64_t(entry.files[i].bytes)).bind(5, entry.files[i].sha256);
         file.run();
     }
-    if (records && entry.outcome == "completed") {
-        Statement kept(db, "INSERT OR REPLACE INTO LastSentRecords VALUES (?, ?, zeroblob(?))");
-        kept.bind(1, entry.target).bind(2, runId).bind(3, int64_t(records->byteCount()));
-        kept.run();
-        writeBlob(db, "LastSentRecords", "Records", db.lastRowId(), records->chunks());
-        Statement earlier(db, "DELETE FROM LastSent WHERE Target = ?");
-        earlier.bind(1, entry.target);
-        earlier.run();
-    }
+    if (records && entry.outcome == "completed")
+        keepRecords(db, entry.target, runId, *records);
 }
 
 bool isDamage(int code) {
@@ -295,12 +340,6 @@ HistoryEntry entryOfRow(const Statement& row) {
     return entry;
 }
 
-bool hasTable(Database& db, const char* name) {
-    Statement table(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
-    table.bind(1, name);
-    return table.step();
-}
-
 // The history opened for reading, or nothing when there is none yet.
 std::unique_ptr<Database> openForReading(const std::string& appFolder) {
     std::string file = historyFileName(appFolder);
@@ -348,17 +387,24 @@ std::optional<std::string> writeHistoryEntry(const std::string& appFolder,
         if (!createFolders(joinName(appFolder, "Log")))
             throw DatabaseError{SQLITE_CANTOPEN, "cannot create the folder Log"};
         Database db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        // Large pages for a new history: the records of a send are one value
-        // of megabytes, written in a tenth of the pages. An existing history
-        // keeps the size it has.
-        db.exec("PRAGMA page_size = 65536");
-        // The run is written once and not read back: a cache of a few pages
-        // spares the send from taking megabytes of fresh memory for it.
-        db.exec("PRAGMA cache_size = 8");
+        // Pages of 16 KiB for a new history: the records of a send are one
+        // value of megabytes, written in a quarter of the pages the default
+        // takes. The run is written once and not read back, so a cache of 7
+        // pages does: about 115 KB, ordinary heap memory. Pages of 64 KiB were
+        // a little quicker to write, but blocks that size make the C library
+        // map, unmap and tidy its memory differently, and the sends that
+        // followed in the same process (the window's) took up to 20 ms longer.
+        // An existing history keeps the page size it has.
+        db.exec("PRAGMA page_size = 16384");
+        db.exec("PRAGMA cache_size = 7");
         // The journal file is kept between runs and only its header cleared:
         // deleting and creating it again cost each run more than the rest of
         // its commit.
         db.exec("PRAGMA journal_mode = PERSIST");
+        // Some builds of SQLite overwrite every page they free, and journal it
+        // first; the history keeps nothing secret, and for the records a send
+        // replaces that doubled what its entry writes.
+        db.exec("PRAGMA secure_delete = OFF");
         db.exec("BEGIN IMMEDIATE");
         try {
             db.exec(Schema);
@@ -406,19 +452,15 @@ std::optional<LastSend> lastCompletedSend(const std::string& appFolder, const st
         std::unique_ptr<Database> db = openForReading(appFolder);
         if (!db)
             return std::nullopt;
-        if (hasTable(*db, "LastSentRecords")) {
-            Statement kept(*db, "SELECT Runs.Started, LastSentRecords.Records FROM LastSentRecords"
-                                " JOIN Runs USING (RunId) WHERE LastSentRecords.Target = ?");
+        for (const KeptForm& form : keptForms) {
+            if (!hasTable(*db, form.table))
+                continue;
+            Statement kept(*db, form.query);
             kept.bind(1, target);
             if (kept.step())
-                return LastSend{kept.text(0), unpackRecords(kept.text(1))};
+                return LastSend{kept.text(0), form.unpack(kept.text(1))};
         }
-        Statement earlier(*db, "SELECT Runs.Started, LastSent.Records FROM LastSent"
-                               " JOIN Runs USING (RunId) WHERE LastSent.Target = ?");
-        earlier.bind(1, target);
-        if (!earlier.step())
-            return std::nullopt;
-        return LastSend{earlier.text(0), unpackEarlierRecords(earlier.text(1))};
+        return std::nullopt;
     } catch (const DatabaseError& error) {
         throw unreadable(appFolder, error);
     }
@@ -427,27 +469,31 @@ std::optional<LastSend> lastCompletedSend(const std::string& appFolder, const st
 void SentRecords::append(const char* bytes, size_t count) {
     m_byteCount += count;
     while (count > 0) {
-        if (m_chunks.empty() || m_chunks.back().size() == ChunkSize) {
-            m_chunks.emplace_back();
-            m_chunks.back().reserve(ChunkSize);
-        }
-        std::string& chunk = m_chunks.back();
-        size_t part = std::min(count, ChunkSize - chunk.size());
-        chunk.append(bytes, part);
+        if (m_chunks.empty() || m_chunks.back().size == ChunkSize)
+            m_chunks.push_back({std::make_unique_for_overwrite<char[]>(ChunkSize), 0});
+        Chunk& chunk = m_chunks.back();
+        size_t part = std::min(count, ChunkSize - chunk.size);
+        std::memcpy(chunk.bytes.get() + chunk.size, bytes, part);
+        chunk.size += part;
         bytes += part;
         count -= part;
     }
 }
 
-void SentRecords::addNumber(size_t number) {
-    do {
-        unsigned char group = number & 0x7f;
-        number >>= 7;
-        m_record += char(number ? group | 0x80 : group);
-    } while (number);
+namespace {
+
+constexpr size_t MostNumberBytes = (sizeof(size_t) * 8 + 6) / 7;
+
+char* putNumber(char* out, size_t number) {
+    for (; number >= 0x80; number >>= 7)
+        *out++ = char((number & 0x7f) | 0x80);
+    *out++ = char(number);
+    return out;
 }
 
-void SentRecords::addField(std::string& previous, std::string_view field) {
+} // namespace
+
+char* SentRecords::packField(std::string& previous, std::string_view field, char* out) {
     size_t size = field.size();
     while (size > 0 && (field[size - 1] == ' ' || field[size - 1] == '\t'))
         --size;
@@ -456,14 +502,14 @@ void SentRecords::addField(std::string& previous, std::string_view field) {
     while (shared < most && field[shared] == previous[shared])
         ++shared;
     if (shared == size && previous.size() == size) {
-        m_record += '\0';
-        return;
+        *out++ = 0;
+        return out;
     }
-    addNumber(size - shared + 1);
-    addNumber(shared);
-    m_record.append(field.data() + shared, size - shared);
-    previous.resize(shared);
-    previous.append(field.data() + shared, size - shared);
+    out = putNumber(out, size - shared + 1);
+    out = putNumber(out, shared);
+    std::memcpy(out, field.data() + shared, size - shared);
+    previous.replace(shared, std::string::npos, field.data() + shared, size - shared);
+    return out + (size - shared);
 }
 
 void SentRecords::add(std::string_view pluCode, std::string_view itemCode,
@@ -472,10 +518,26 @@ void SentRecords::add(std::string_view pluCode, std::string_view itemCode,
                       std::string_view dateFlag) {
     const std::string_view fields[] = {pluCode,   itemCode,  description, priceText,
                                        salesMode, shelfLife, dateFlag};
-    m_record.clear();
+    size_t most = 0;
+    for (std::string_view field : fields)
+        most += field.size() + 2 * MostNumberBytes;
+
+    // A record is packed straight into its piece when the room left is sure
+    // to hold it; else it is packed apart and may be split over two pieces.
+    bool inPlace = !m_chunks.empty() && ChunkSize - m_chunks.back().size >= most;
+    if (!inPlace)
+        m_record.resize(most);
+    char* start = inPlace ? m_chunks.back().bytes.get() + m_chunks.back().size : m_record.data();
+    char* out = start;
     for (size_t i = 0; i < m_previous.size(); ++i)
-        addField(m_previous[i], fields[i]);
-    append(m_record.data(), m_record.size());
+        out = packField(m_previous[i], fields[i], out);
+    size_t count = size_t(out - start);
+    if (inPlace) {
+        m_chunks.back().size += count;
+        m_byteCount += count;
+    } else {
+        append(start, count);
+    }
     ++m_count;
 }
 
@@ -484,9 +546,16 @@ void SentRecords::add(const SentRecord& record) {
         record.shelfLife, record.dateFlag);
 }
 
+std::vector<std::string_view> SentRecords::chunks() const {
+    std::vector<std::string_view> pieces;
+    for (const Chunk& chunk : m_chunks)
+        pieces.emplace_back(chunk.bytes.get(), chunk.size);
+    return pieces;
+}
+
 std::vector<SentRecord> SentRecords::unpacked() const {
     std::string bytes;
-    for (const std::string& chunk : m_chunks)
+    for (std::string_view chunk : chunks())
         bytes += chunk;
     return unpackRecords(bytes);
 }

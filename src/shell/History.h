@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,7 +75,7 @@ public:
 
     size_t size() const { return m_count; }
     // The packed bytes in pieces of at most ChunkSize, in order.
-    const std::vector<std::string>& chunks() const { return m_chunks; }
+    std::vector<std::string_view> chunks() const;
     uint64_t byteCount() const { return m_byteCount; }
     std::vector<SentRecord> unpacked() const;
 
@@ -83,13 +84,16 @@ public:
     static constexpr size_t ChunkSize = 64 * 1024;
 
 private:
-    void addField(std::string& previous, std::string_view field);
-    void addNumber(size_t number);
+    struct Chunk {
+        std::unique_ptr<char[]> bytes;
+        size_t size = 0;
+    };
 
+    static char* packField(std::string& previous, std::string_view field, char* out);
     void append(const char* bytes, size_t count);
 
-    std::string m_record; // the record being packed
-    std::vector<std::string> m_chunks;
+    std::vector<Chunk> m_chunks;
+    std::string m_record; // a record packed apart, when its piece may lack the room
     uint64_t m_byteCount = 0;
     size_t m_count = 0;
     std::array<std::string, 7> m_previous; // the fields of the record before

@@ -43,6 +43,18 @@ HistoryEntry entryFor(const std::string& target, const std::string& outcome,
     return entry;
 }
 
+// How many sets of records the history keeps, over all target models.
+int keptRecordSets(const std::string& appFolder) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(historyFileName(appFolder).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM KeptRecords", -1, &count, nullptr);
+    int sets = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : -1;
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+    return sets;
+}
+
 } // namespace
 
 TEST(Sha256, KnownDigests) {
@@ -119,6 +131,13 @@ TEST(History, KeepsTheRecordsOfTheLastCompletedSendOfEachModel) {
     EXPECT_FALSE(lastCompletedSend(app.str(), "CAS CL5500J"));
     EXPECT_EQ(readHistory(app.str(), std::nullopt, std::nullopt).size(), 4u);
     EXPECT_EQ(readHistory(app.str(), "CAS CL5000J", 2)[1].outcome, "error");
+
+    // A later completed send takes their place: the history keeps one set per model.
+    ASSERT_FALSE(writeHistoryEntry(
+        app.str(), entryFor("CAS CL5000J", "completed", "2026-03-17T08:30:00"), &partial));
+    EXPECT_EQ(lastCompletedSend(app.str(), "CAS CL5000J")->records,
+              std::vector<SentRecord>{item("1001", "BEEF", "0001")});
+    EXPECT_EQ(keptRecordSets(app.str()), 2);
 }
 
 TEST(History, KeepsRecordsOfMoreBytesThanOnePieceHolds) {
@@ -136,40 +155,51 @@ TEST(History, KeepsRecordsOfMoreBytesThanOnePieceHolds) {
 }
 
 TEST(History, RecordsKeptByAnEarlierHistoryAreStillCompared) {
-    // A history as the version before kept it: each field as its length and bytes.
-    TempFolder app;
-    fs::create_directories(app.path() / "Log");
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(historyFileName(app.str()).c_str(), &db), SQLITE_OK);
-    const char* earlier =
-        "CREATE TABLE Runs (RunId INTEGER PRIMARY KEY, Started TEXT NOT NULL, Finished TEXT NOT"
-        " NULL, Source TEXT NOT NULL, Target TEXT NOT NULL, Outcome TEXT NOT NULL, Message TEXT NOT"
-        " NULL, Records INTEGER NOT NULL, ChangedSince TEXT, LinkProgram TEXT, LinkParameters"
-        " TEXT, LinkStarted INTEGER);"
-        "CREATE TABLE RunFiles (RunId INTEGER NOT NULL, Position INTEGER NOT NULL, Name TEXT NOT"
-        " NULL, Bytes INTEGER NOT NULL, Sha256 TEXT NOT NULL, PRIMARY KEY (RunId, Position));"
-        "CREATE TABLE LastSent (Target TEXT PRIMARY KEY, RunId INTEGER NOT NULL, Records BLOB NOT"
-        " NULL);"
-        "INSERT INTO Runs VALUES (1, '2026-03-16T08:30:00', '2026-03-16T08:30:01', 'TILLV10',"
-        " 'CAS CL5000J', 'completed', 'Data Export Completed', 1, NULL, NULL, NULL, NULL);"
-        "INSERT INTO LastSent VALUES ('CAS CL5000J', 1,"
-        " X'04313030310632313130303104424545460433323930013001300130');";
-    ASSERT_EQ(sqlite3_exec(db, earlier, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    // Histories as earlier versions kept them: LastSent each field as its
+    // length and bytes, LastSentRecords packed as now, one row per model.
+    const std::pair<const char*, const char*> earlierForms[] = {
+        {"LastSent", "X'04313030310632313130303104424545460433323930013001300130'"},
+        {"LastSentRecords",
+         "X'0500313030310700323131303031050042454546050033323930020030020030020030'"},
+    };
+    for (const auto& [table, records] : earlierForms) {
+        SCOPED_TRACE(table);
+        TempFolder app;
+        fs::create_directories(app.path() / "Log");
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(historyFileName(app.str()).c_str(), &db), SQLITE_OK);
+        std::string earlier =
+            "CREATE TABLE Runs (RunId INTEGER PRIMARY KEY, Started TEXT NOT NULL, Finished TEXT NOT"
+            " NULL, Source TEXT NOT NULL, Target TEXT NOT NULL, Outcome TEXT NOT NULL, Message TEXT"
+            " NOT NULL, Records INTEGER NOT NULL, ChangedSince TEXT, LinkProgram TEXT,"
+            " LinkParameters TEXT, LinkStarted INTEGER);"
+            "CREATE TABLE RunFiles (RunId INTEGER NOT NULL, Position INTEGER NOT NULL, Name TEXT "
+            "NOT"
+            " NULL, Bytes INTEGER NOT NULL, Sha256 TEXT NOT NULL, PRIMARY KEY (RunId, Position));"
+            "CREATE TABLE " +
+            std::string(table) +
+            " (Target TEXT PRIMARY KEY, RunId INTEGER NOT NULL, Records BLOB NOT NULL);"
+            "INSERT INTO Runs VALUES (1, '2026-03-16T08:30:00', '2026-03-16T08:30:01', 'TILLV10',"
+            " 'CAS CL5000J', 'completed', 'Data Export Completed', 1, NULL, NULL, NULL, NULL);"
+            "INSERT INTO " +
+            table + " VALUES ('CAS CL5000J', 1, " + records + ");";
+        ASSERT_EQ(sqlite3_exec(db, earlier.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
 
-    std::optional<LastSend> last = lastCompletedSend(app.str(), "CAS CL5000J");
-    ASSERT_TRUE(last);
-    EXPECT_EQ(last->started, "2026-03-16T08:30:00");
-    EXPECT_EQ(last->records, std::vector<SentRecord>{item("1001", "BEEF", "3290")});
+        std::optional<LastSend> last = lastCompletedSend(app.str(), "CAS CL5000J");
+        ASSERT_TRUE(last);
+        EXPECT_EQ(last->started, "2026-03-16T08:30:00");
+        EXPECT_EQ(last->records, std::vector<SentRecord>{item("1001", "BEEF", "3290")});
 
-    // The next completed send of the model replaces them.
-    SentRecords next = packed({item("1001", "BEEF", "2990")});
-    ASSERT_FALSE(writeHistoryEntry(
-        app.str(), entryFor("CAS CL5000J", "completed", "2026-03-17T08:30:00"), &next));
-    last = lastCompletedSend(app.str(), "CAS CL5000J");
-    ASSERT_TRUE(last);
-    EXPECT_EQ(last->started, "2026-03-17T08:30:00");
-    EXPECT_EQ(last->records, std::vector<SentRecord>{item("1001", "BEEF", "2990")});
+        // The next completed send of the model replaces them.
+        SentRecords next = packed({item("1001", "BEEF", "2990")});
+        ASSERT_FALSE(writeHistoryEntry(
+            app.str(), entryFor("CAS CL5000J", "completed", "2026-03-17T08:30:00"), &next));
+        last = lastCompletedSend(app.str(), "CAS CL5000J");
+        ASSERT_TRUE(last);
+        EXPECT_EQ(last->started, "2026-03-17T08:30:00");
+        EXPECT_EQ(last->records, std::vector<SentRecord>{item("1001", "BEEF", "2990")});
+    }
 }
 
 TEST(History, AHistoryThatCannotBeWrittenIsAWarning) {
