@@ -43,12 +43,13 @@ HistoryEntry entryFor(const std::string& target, const std::string& outcome,
     return entry;
 }
 
-// How many sets of records the history keeps, over all target models.
-int keptRecordSets(const std::string& appFolder) {
+// The rows of a table of the history; -1 when it cannot be read.
+int rowsOf(const std::string& appFolder, const std::string& table) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(historyFileName(appFolder).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* count = nullptr;
-    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM KeptRecords", -1, &count, nullptr);
+    std::string sql = "SELECT COUNT(*) FROM " + table;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &count, nullptr);
     int sets = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : -1;
     sqlite3_finalize(count);
     sqlite3_close(db);
@@ -137,7 +138,7 @@ TEST(History, KeepsTheRecordsOfTheLastCompletedSendOfEachModel) {
         app.str(), entryFor("CAS CL5000J", "completed", "2026-03-17T08:30:00"), &partial));
     EXPECT_EQ(lastCompletedSend(app.str(), "CAS CL5000J")->records,
               std::vector<SentRecord>{item("1001", "BEEF", "0001")});
-    EXPECT_EQ(keptRecordSets(app.str()), 2);
+    EXPECT_EQ(rowsOf(app.str(), "KeptRecords"), 2);
 }
 
 TEST(History, KeepsRecordsOfMoreBytesThanOnePieceHolds) {
@@ -169,20 +170,20 @@ TEST(History, RecordsKeptByAnEarlierHistoryAreStillCompared) {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(historyFileName(app.str()).c_str(), &db), SQLITE_OK);
         std::string earlier =
-            "CREATE TABLE Runs (RunId INTEGER PRIMARY KEY, Started TEXT NOT NULL, Finished TEXT NOT"
-            " NULL, Source TEXT NOT NULL, Target TEXT NOT NULL, Outcome TEXT NOT NULL, Message TEXT"
-            " NOT NULL, Records INTEGER NOT NULL, ChangedSince TEXT, LinkProgram TEXT,"
-            " LinkParameters TEXT, LinkStarted INTEGER);"
-            "CREATE TABLE RunFiles (RunId INTEGER NOT NULL, Position INTEGER NOT NULL, Name TEXT "
-            "NOT"
-            " NULL, Bytes INTEGER NOT NULL, Sha256 TEXT NOT NULL, PRIMARY KEY (RunId, Position));"
+            "CREATE TABLE Runs (RunId INTEGER PRIMARY KEY, Started TEXT NOT NULL,"
+            " Finished TEXT NOT NULL, Source TEXT NOT NULL, Target TEXT NOT NULL,"
+            " Outcome TEXT NOT NULL, Message TEXT NOT NULL, Records INTEGER NOT NULL,"
+            " ChangedSince TEXT, LinkProgram TEXT, LinkParameters TEXT, LinkStarted INTEGER);"
+            "CREATE TABLE RunFiles (RunId INTEGER NOT NULL, Position INTEGER NOT NULL,"
+            " Name TEXT NOT NULL, Bytes INTEGER NOT NULL, Sha256 TEXT NOT NULL,"
+            " PRIMARY KEY (RunId, Position));"
             "CREATE TABLE " +
             std::string(table) +
             " (Target TEXT PRIMARY KEY, RunId INTEGER NOT NULL, Records BLOB NOT NULL);"
             "INSERT INTO Runs VALUES (1, '2026-03-16T08:30:00', '2026-03-16T08:30:01', 'TILLV10',"
             " 'CAS CL5000J', 'completed', 'Data Export Completed', 1, NULL, NULL, NULL, NULL);"
             "INSERT INTO " +
-            table + " VALUES ('CAS CL5000J', 1, " + records + ");";
+            std::string(table) + " VALUES ('CAS CL5000J', 1, " + records + ");";
         ASSERT_EQ(sqlite3_exec(db, earlier.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
 
@@ -199,6 +200,7 @@ TEST(History, RecordsKeptByAnEarlierHistoryAreStillCompared) {
         ASSERT_TRUE(last);
         EXPECT_EQ(last->started, "2026-03-17T08:30:00");
         EXPECT_EQ(last->records, std::vector<SentRecord>{item("1001", "BEEF", "2990")});
+        EXPECT_EQ(rowsOf(app.str(), table), 0);
     }
 }
 
