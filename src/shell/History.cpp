@@ -37,16 +37,6 @@ constexpr const char* Schema =
     "CREATE TABLE IF NOT EXISTS KeptRecords (RunId INTEGER PRIMARY KEY, Target TEXT NOT NULL,"
     " Records BLOB NOT NULL);";
 
-// How histories made by earlier versions kept the records: LastSentRecords as
-// KeptRecords does, LastSent each field as its length and bytes. The newest
-// form comes first; the next completed send of a target model removes its
-// rows from the earlier tables.
-struct KeptForm {
-    const char* table;
-    const char* query;
-    std::vector<SentRecord> (*unpack)(std::string_view);
-};
-
 // A failure of the history database, with SQLite's code and message.
 struct DatabaseError {
     int code;
@@ -209,6 +199,16 @@ std::vector<SentRecord> unpackEarlierRecords(std::string_view packed) {
     }
     return records;
 }
+
+// Where and how the records are kept: in KeptRecords; in histories made by
+// earlier versions, in LastSentRecords (packed as now) or LastSent (each field
+// as its length and bytes). The newest form comes first; the next completed
+// send of a target model removes its rows from the earlier tables.
+struct KeptForm {
+    const char* table;
+    const char* query;
+    std::vector<SentRecord> (*unpack)(std::string_view);
+};
 
 const KeptForm keptForms[] = {
     {"KeptRecords",
