@@ -124,12 +124,24 @@ void removeQuietly(const fs::path& path) {
     DeleteFileW(path.wstring().c_str());
 }
 
-// MOVEFILE_WRITE_THROUGH returns only when the switch is on disk.
+// MOVEFILE_WRITE_THROUGH returns only when the switch is on disk. A target
+// that another process has open for reading cannot be replaced until it is
+// closed (the C library opens files without sharing their deletion), and the
+// window reads the settings file every 100 ms: a reader holds a file for
+// moments, so the switch is tried again for up to two seconds.
 std::error_code moveOver(const fs::path& from, const fs::path& to) {
-    if (!MoveFileExW(from.wstring().c_str(), to.wstring().c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return lastError();
-    return {};
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(from.wstring().c_str(), to.wstring().c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return {};
+        DWORD code = GetLastError();
+        bool heldOpen = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION;
+        if (!heldOpen || attempt == 200) {
+            SetLastError(code);
+            return lastError();
+        }
+        Sleep(10);
+    }
 }
 
 #else

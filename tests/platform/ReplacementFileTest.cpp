@@ -4,10 +4,14 @@
 #include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
+#include <chrono>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 using namespace pondus;
 using namespace pondus::test;
@@ -46,6 +50,23 @@ TEST(ReplacementFile, TheTargetChangesOnlyWhenCommitted) {
     ASSERT_TRUE(writeAndCommit(file, "new\r\n"));
     EXPECT_EQ(readFile(target), "new\r\n");
     EXPECT_EQ(entries(folder.path()), std::set<std::string>{"Out.txt"});
+}
+
+TEST(ReplacementFile, WaitsForAReaderThatHasTheTargetOpen) {
+    // On Windows a file the C library opened for reading cannot be replaced
+    // until it is closed; the window reads the settings file every 100 ms.
+    TempFolder folder;
+    fs::path target = folder.write("Scale.ini", "earlier\r\n");
+    auto reader = std::make_unique<std::ifstream>(target, std::ios::binary);
+    ASSERT_TRUE(*reader);
+    std::jthread closer([&reader] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        reader.reset();
+    });
+    ReplacementFile file(target);
+    EXPECT_TRUE(writeAndCommit(file, "new\r\n")) << file.error().message();
+    closer.join();
+    EXPECT_EQ(readFile(target), "new\r\n");
 }
 
 TEST(ReplacementFile, KeepsThePermissionsOfTheFileItReplaces) {
