@@ -2,9 +2,20 @@
 # programs run here (under Wine). Included from the top-level CMakeLists.txt
 # when the target system is Windows.
 
-# No Qt for the cross build: the window is built on Windows itself (README.md).
-if(CMAKE_CROSSCOMPILING)
-  set(PONDUS_BUILD_GUI OFF CACHE BOOL "Build the desktop program (needs Qt 6 Widgets)" FORCE)
+# The cross build takes the window's Qt from the static Qt for MinGW-w64 that
+# tools/build-qt-mingw.sh builds from Debian's qt6-base source; its build
+# tools (moc, rcc, uic) are Debian's own of the same version.
+if(CMAKE_CROSSCOMPILING AND PONDUS_BUILD_GUI)
+  set(PONDUS_QT_MINGW_DIR /var/cache/pondus/qt-6.4.2-mingw-w64 CACHE PATH
+      "Qt 6 for MinGW-w64, as tools/build-qt-mingw.sh builds it")
+  if(NOT EXISTS ${PONDUS_QT_MINGW_DIR}/lib/cmake/Qt6/Qt6Config.cmake)
+    message(FATAL_ERROR "No Qt for MinGW-w64 in ${PONDUS_QT_MINGW_DIR}: run tools/install-deps.sh "
+                        "windows, or configure with -DPONDUS_BUILD_GUI=OFF for the programs without the window")
+  endif()
+  list(APPEND CMAKE_FIND_ROOT_PATH ${PONDUS_QT_MINGW_DIR})
+  list(APPEND CMAKE_PREFIX_PATH ${PONDUS_QT_MINGW_DIR})
+  set(QT_HOST_PATH /usr CACHE PATH "")
+  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "")
 endif()
 
 # Windows 7 and later: the API level the platform calls need.

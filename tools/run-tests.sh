@@ -2,8 +2,9 @@
 # Installs what the tests need, builds, and runs every test through CTest:
 # first in a normal build, then in a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer and the fuzz targets (clang), then the Windows
-# build (cross-compiled with MinGW-w64) under Wine. PONDUS_SKIP_SANITIZE=1
-# leaves out the sanitizer and fuzz builds, PONDUS_SKIP_WINDOWS=1 the Windows one.
+# build (cross-compiled with MinGW-w64, the window against Qt built for it)
+# under Wine. PONDUS_SKIP_SANITIZE=1 leaves out the sanitizer and fuzz builds,
+# PONDUS_SKIP_WINDOWS=1 the Windows one.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -35,11 +36,17 @@ if [ "${PONDUS_SKIP_SANITIZE:-0}" != 1 ]; then
 fi
 
 if [ "${PONDUS_SKIP_WINDOWS:-0}" != 1 ]; then
-    # install-deps.sh test above has installed the cross tools, Wine and the amalgamation.
+    # install-deps.sh test above has installed the cross tools, Wine, the
+    # amalgamation and Qt for MinGW-w64; build-qt-mingw.sh names its folder.
+    qt_mingw=$(tools/build-qt-mingw.sh)
     cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-        -DCMAKE_BUILD_TYPE=Release -DPONDUS_WERROR=ON >/dev/null
+        -DCMAKE_BUILD_TYPE=Release -DPONDUS_WERROR=ON -DPONDUS_QT_MINGW_DIR="$qt_mingw" >/dev/null
     cmake --build build-windows -j "$jobs"
-    # A fresh Wine prefix takes a while to set up: once per build folder.
-    [ -d build-windows/wineprefix ] || build-windows/wine-run wineboot --init
-    ctest --test-dir build-windows -j "$jobs" --output-on-failure --timeout 300
+    # The window is also started on the real Windows platform, which needs an
+    # X server: the whole suite runs on one, so that every program of the Wine
+    # prefix sees the same display. A fresh prefix takes a while to set up:
+    # once per build folder.
+    xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+        [ -d build-windows/wineprefix ] || build-windows/wine-run wineboot --init
+        ctest --test-dir build-windows -j "$1" --output-on-failure --timeout 300' sh "$jobs"
 fi

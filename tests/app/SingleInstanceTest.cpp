@@ -1,4 +1,5 @@
 #include "platform/Platform.h"
+#include "support/Process.h"
 #include "support/TempFolder.h"
 
 #include <QProcess>
@@ -10,9 +11,9 @@ namespace pondus::test {
 TEST(SingleInstance, SecondStartEndsAtOnceWithExitCodeZero) {
     TempFolder lockFolder;
     TempFolder app;
-    ::setenv("TMPDIR", lockFolder.str().c_str(), 1);
+    setEnvironment("TMPDIR", lockFolder.str().c_str());
     auto first = InstanceLock::acquire("POS_SCALE_BRIDGE");
-    ::unsetenv("TMPDIR");
+    setEnvironment("TMPDIR", nullptr);
     ASSERT_TRUE(first);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
