@@ -1,47 +1,138 @@
 #include "data/FirebirdClient.h"
 
 #include "base/Error.h"
+#include "platform/Platform.h"
 #include "platform/SharedLibrary.h"
 
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace pondus::data {
 
 namespace {
 
-// Every entry point, or nothing when the library or one of them is missing.
-std::optional<FirebirdClient> loadClient() {
-    static const SharedLibrary library(firebirdClientLibrary);
-    if (!library.loaded())
-        return std::nullopt;
-    FirebirdClient client;
-    bool complete = true;
-#define PONDUS_FIREBIRD_RESOLVE(name)                                                              \
-    client.name = reinterpret_cast<decltype(client.name)>(library.symbol(#name));                  \
-    complete = complete && client.name;
-    PONDUS_FIREBIRD_FUNCTIONS(PONDUS_FIREBIRD_RESOLVE)
-#undef PONDUS_FIREBIRD_RESOLVE
-    if (!complete)
-        return std::nullopt;
-    return client;
+// A place the client library is looked for before the system's search path:
+// how the error names it, and the folder tried there (none when the place
+// offers nothing to try).
+struct Place {
+    std::string description;
+    std::optional<std::string> folder;
+};
+
+#ifdef _WIN32
+
+// Where Firebird's installer records the root folder of the default server
+// instance, with a trailing backslash. The client sits in that folder from
+// Firebird 3 on, in its bin folder before.
+constexpr const char* firebirdInstancesKey =
+    "SOFTWARE\\Firebird Project\\Firebird Server\\Instances";
+constexpr const char* firebirdDefaultInstance = "DefaultInstance";
+
+std::string withoutTrailingSeparators(std::string folder) {
+    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/'))
+        folder.pop_back();
+    return folder;
 }
 
-const std::optional<FirebirdClient>& loadedClient() {
-    static const std::optional<FirebirdClient> client = loadClient();
+std::vector<Place> registryPlaces() {
+    std::string folder = withoutTrailingSeparators(
+        machineRegistryText(firebirdInstancesKey, firebirdDefaultInstance).value_or(""));
+    if (folder.empty())
+        return {{std::string("The registry names no ") + std::to_string(sizeof(void*) * 8) +
+                     "-bit Firebird installation (HKEY_LOCAL_MACHINE\\" + firebirdInstancesKey +
+                     ", " + firebirdDefaultInstance + ")",
+                 std::nullopt}};
+    return {{"Looked in the Firebird installation that the registry names, " + folder, folder},
+            {"Looked in its bin folder " + folder + "\\bin", folder + "\\bin"}};
+}
+
+// The program's folder comes first, so that a shop can put the client it
+// wants beside the program; the installation the registry names next.
+std::vector<Place> clientPlaces() {
+    std::vector<Place> places{
+        {"Looked in the program's folder " + programFolder(), programFolder()}};
+    for (Place& place : registryPlaces())
+        places.push_back(std::move(place));
+    return places;
+}
+
+#else
+
+// dlopen's own search (LD_LIBRARY_PATH, the system's library folders) finds
+// the client of the distribution's package.
+std::vector<Place> clientPlaces() {
+    return {};
+}
+
+#endif
+
+std::vector<std::string> foldersOf(const std::vector<Place>& places) {
+    std::vector<std::string> folders;
+    for (const Place& place : places)
+        if (place.folder)
+            folders.push_back(*place.folder);
+    return folders;
+}
+
+std::string cannotLoad() {
+    return std::string("Cannot load the Firebird client library ") + firebirdClientLibrary;
+}
+
+// Every place looked in, each with why the client was not loaded from there.
+std::string notFoundMessage(const std::vector<Place>& places, const SharedLibrary& library) {
+    std::string message = cannotLoad();
+    auto failure = library.failures().begin();
+    for (const Place& place : places) {
+        message += "\n" + place.description;
+        if (place.folder)
+            message += ": " + *failure++;
+    }
+    return message + "\nLooked on the system's search path: " + *failure;
+}
+
+// The client, or why it cannot be had.
+struct LoadedClient {
+    std::optional<FirebirdClient> client;
+    std::string failure;
+};
+
+LoadedClient loadClient() {
+    const std::vector<Place> places = clientPlaces();
+    static const SharedLibrary library(firebirdClientLibrary, foldersOf(places));
+    if (!library.loaded())
+        return {std::nullopt, notFoundMessage(places, library)};
+    FirebirdClient client;
+    const char* missing = nullptr;
+#define PONDUS_FIREBIRD_RESOLVE(name)                                                              \
+    client.name = reinterpret_cast<decltype(client.name)>(library.symbol(#name));                  \
+    if (!client.name && !missing)                                                                  \
+        missing = #name;
+    PONDUS_FIREBIRD_FUNCTIONS(PONDUS_FIREBIRD_RESOLVE)
+#undef PONDUS_FIREBIRD_RESOLVE
+    if (missing)
+        return {std::nullopt,
+                cannotLoad() + "\n" + library.file() + " lacks the entry point " + missing};
+    return {client, {}};
+}
+
+const LoadedClient& loadedClient() {
+    static const LoadedClient client = loadClient();
     return client;
 }
 
 } // namespace
 
 bool firebirdClientAvailable() {
-    return loadedClient().has_value();
+    return loadedClient().client.has_value();
 }
 
 const FirebirdClient& firebirdClient() {
-    if (!loadedClient())
-        throw Error(std::string("Cannot load the Firebird client library ") +
-                    firebirdClientLibrary);
-    return *loadedClient();
+    const LoadedClient& loaded = loadedClient();
+    if (!loaded.client)
+        throw Error(loaded.failure);
+    return *loaded.client;
 }
 
 } // namespace pondus::data

@@ -8,7 +8,9 @@
 namespace pondus::data {
 
 // The client library, loaded when a Firebird database is first opened rather
-// than linked, so that a shop without Firebird needs no client installed.
+// than linked, so that a shop without Firebird needs no client installed. On
+// Windows it is looked for in the program's folder, then in the Firebird
+// installation that the registry names, then on the search path.
 #ifdef _WIN32
 inline constexpr const char* firebirdClientLibrary = "fbclient.dll";
 #else
@@ -49,8 +51,9 @@ struct FirebirdClient {
 // Whether the client library can be loaded with every entry point above.
 bool firebirdClientAvailable();
 
-// The loaded client; fails with an Error naming the library when it cannot be
-// loaded.
+// The loaded client; fails with an Error when it cannot be loaded. Its first
+// line names the library; the lines after it name every place looked in and
+// why the library was not loaded from there, or the entry point it lacks.
 const FirebirdClient& firebirdClient();
 
 // The status vector's messages, one line each.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace pondus {
 
@@ -8,17 +10,29 @@ namespace pondus {
 // program starts without it and fails only when it is first needed.
 class SharedLibrary {
 public:
-    // Nothing loaded (loaded() is false) when the library cannot be found or
-    // loaded. On Windows the program's folder is searched before the system's
-    // search path.
-    explicit SharedLibrary(const std::string& name);
+    // Tries the library in each of the folders in turn, then by its name alone,
+    // which the system looks for on its search path. Nothing loaded (loaded()
+    // is false) when every try fails.
+    SharedLibrary(const std::string& name, const std::vector<std::string>& folders);
 
     bool loaded() const { return m_handle != nullptr; }
     // The address of the exported symbol; null when the library lacks it.
     void* symbol(const char* name) const;
+    // The file that was loaded, as the system names it; empty when none was.
+    std::string file() const;
+    // Why each try before the one that loaded failed, in the order of the
+    // tries: one for each folder, then one for the search path.
+    const std::vector<std::string>& failures() const { return m_failures; }
 
 private:
-    void* m_handle;
+    void* m_handle = nullptr;
+    std::vector<std::string> m_failures;
 };
+
+// The text of a value under HKEY_LOCAL_MACHINE in the registry view of this
+// program's width (64-bit programs see what 64-bit installers wrote), where
+// installers record the folders of the libraries they install. Nothing when
+// the key or the value is missing, and elsewhere than on Windows.
+std::optional<std::string> machineRegistryText(const std::string& key, const std::string& value);
 
 } // namespace pondus
