@@ -22,8 +22,12 @@ TEST(FirebirdClient, MissingClientIsAnErrorNamingTheLibrary) {
         openFirebird({"FIREBIRD", "store.fdb", "NONE", "SYSDBA", "masterkey"});
         FAIL() << "no error";
     } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()),
+        // The lines after the first name the places looked in.
+        std::string message = error.what();
+        EXPECT_EQ(message.substr(0, message.find('\n')),
                   std::string("Cannot load the Firebird client library ") + firebirdClientLibrary);
+        EXPECT_NE(message.find("\nLooked on the system's search path: "), std::string::npos)
+            << message;
     }
 }
 
