@@ -17,6 +17,7 @@
 #include "shell/ScaleLog.h"
 #include "shell/SendWorkflow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -501,9 +502,16 @@ void TfrmPonder::connectActions() {
     auto* sendKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_S), m_scalePage);
     sendKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(sendKey, &QShortcut::activated, this, &TfrmPonder::send);
+    // Esc closes an open list or calendar first; the next one is Cancel.
     auto* cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), m_optionPage);
     cancelKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(cancelKey, &QShortcut::activated, this, &TfrmPonder::cancelOptions);
+    connect(cancelKey, &QShortcut::activated, this, [this] {
+        if (!closePopups())
+            cancelOptions();
+    });
+    // SEND belongs to the Scale page: here Alt+S must not reach a field as text.
+    auto* noSendKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_S), m_optionPage);
+    noSendKey->setContext(Qt::WidgetWithChildrenShortcut);
 
     connectOptionEdits();
 }
@@ -649,7 +657,19 @@ void TfrmPonder::setTargetState(const QString& target, bool withChangedSince) {
     }
 }
 
+bool TfrmPonder::closePopups() {
+    bool closed = false;
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        if (popup == QApplication::activePopupWidget())
+            break; // it refuses to close
+        closed = true;
+    }
+    return closed;
+}
+
 void TfrmPonder::showPage(QWidget* page) {
+    closePopups();
     m_tabStrip->hide();
     m_tabStrip->setCurrentIndex(m_pages->indexOf(page));
     m_pages->setCurrentWidget(page);
@@ -709,9 +729,11 @@ void TfrmPonder::optionAction() {
             runConversion(request, current, *m_frontend);
             return;
         }
-        if (aliasKnown(m_appFolder, "POSAPP"))
+        if (aliasKnown(m_appFolder, "POSAPP")) {
+            m_scaleTargetBeforeOptions = {m_targetFileField->text(),
+                                          m_changedSinceBox->isVisibleTo(m_scalePage)};
             showPage(m_optionPage);
-        else
+        } else
             m_boxes.error("Alias No Found :  [POSAPP]");
     });
 }
@@ -774,6 +796,12 @@ void TfrmPonder::cancelOptions() {
         const QString target = decodeText(settings().readString("GENERAL", "DEFAULT_TARGET", ""));
         m_targetCombo->setEditText(target);
         m_targetLabel->setText(target);
+        // The target row as it was, so that a SEND stores the label's model
+        // with its own file.
+        m_targetFileField->setText(m_scaleTargetBeforeOptions.file);
+        setTargetState(target, false);
+        m_changedSinceBox->setVisible(m_scaleTargetBeforeOptions.changedSinceShown);
+        m_changedSinceDate->setVisible(m_scaleTargetBeforeOptions.changedSinceShown);
         showPage(m_scalePage);
     });
 }

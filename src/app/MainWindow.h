@@ -69,6 +69,8 @@ private:
     void showFileFields();
     void setSourceRowState(const QString& source);
     void setTargetState(const QString& target, bool withChangedSince);
+    // Closes the open list or calendar, if any; whether one was open.
+    bool closePopups();
     void showPage(QWidget* page);
 
     // Runs an operator action: an error ends it through the general error
@@ -139,6 +141,11 @@ private:
     // The fields above that hold a value read from the settings or set by the
     // operator; OK stores only these.
     std::set<const QWidget*> m_setOptions;
+    // The Scale page's target row when the Options page opened, for Cancel.
+    struct TargetRow {
+        QString file;
+        bool changedSinceShown = true;
+    } m_scaleTargetBeforeOptions;
 
     // Log page.
     QPlainTextEdit* m_exportLog1 = nullptr; // Memo1

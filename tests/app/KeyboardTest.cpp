@@ -119,6 +119,52 @@ TEST_F(KeyboardTest, EscapeOnTheOptionsPageActsAsCancel) {
     EXPECT_EQ(focused(), "lblISchida1");
 }
 
+// Esc with the price-level list or a calendar open closes only that; the
+// next Esc is Cancel, and no popup is left over the Scale page.
+TEST_F(KeyboardTest, EscapeClosesAnOpenListOrCalendarFirst) {
+    db.exec("INSERT INTO Mas_PriceLevel (M_Code, M_Desc, M_ODesc) VALUES ('P1', 'Retail', '');");
+    for (const char* field : {"wwDBLookupCombo1", "wwDBDateTimePicker2"}) {
+        SCOPED_TRACE(field);
+        set("GENERAL", "DEFAULT_TARGET", "CAS CL5200J");
+        openActive();
+        click("lblISchida2");
+        auto* picker = widget<QWidget>(field);
+        picker->setFocus();
+        if (auto* list = qobject_cast<QComboBox*>(picker))
+            list->showPopup();
+        else // its arrow
+            QTest::mouseClick(picker, Qt::LeftButton, {},
+                              QPoint(picker->width() - 4, picker->height() / 2));
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+
+        // Keys go to the open popup, as the window system sends them.
+        QTest::keyClick(popup, Qt::Key_Escape);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(currentPage()->windowTitle().toStdString(), "Option");
+
+        press(Qt::Key_Escape);
+        EXPECT_EQ(currentPage()->windowTitle().toStdString(), "Scale");
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+}
+
+// Alt+S sends from the Scale page only: on the Options page it is no text for
+// the field with the focus and no change of model.
+TEST_F(KeyboardTest, AltSDoesNothingOnTheOptionsPage) {
+    set("GENERAL", "DEFAULT_TARGET", "CAS CL5200J");
+    openActive();
+    click("lblISchida2");
+    widget<QComboBox>("cbTarget")->setFocus();
+    press(Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(text("cbTarget"), "CAS CL5200J");
+    EXPECT_EQ(currentPage()->windowTitle().toStdString(), "Option");
+    press(Qt::Key_Escape);
+    EXPECT_EQ(text("lblISchida1"), "CAS CL5200J");
+    EXPECT_EQ(stored("GENERAL", "DEFAULT_TARGET"), "CAS CL5200J");
+}
+
 // A box closed by the Return key, as an operator closes it, must leave View
 // Log answering for the rest of the run.
 TEST_F(KeyboardTest, ViewLogAnswersAgainAfterAnErrorBoxClosedByKey) {

@@ -231,22 +231,38 @@ TEST_F(OptionsPageTest, StoredPositionsOutsideTheRangeGoToTheNearestEnd) {
     EXPECT_EQ(stored("GENERAL", "CALCULATION_VALUE"), "25");
 }
 
-TEST_F(OptionsPageTest, CancelRestoresTheLabelButNotTheFileField) {
-    set("GENERAL", "DEFAULT_TARGET", "CAS CL5200J");
-    set("ISHIDA ASTRA XT (DIRECT SEND)", "TARGET_FILE", "Log\\Temp\\Astra.txt");
-    open();
-    openOptions();
-    choose("ISHIDA ASTRA XT (DIRECT SEND)");
-    widget<QLineEdit>("edtFixed1")->setText("5");
-    click("TeButton2");
+// Cancel puts the Scale page's target row back as it was, so that the label,
+// the file field and what a SEND stores all belong to one model. Neither the
+// field nor its state may be the other model's.
+TEST_F(OptionsPageTest, CancelRestoresTheLabelAndTheTargetRow) {
+    struct Case {
+        const char* stored;
+        const char* other;
+    };
+    for (const Case& c : {Case{"CAS CL5200J", "ISHIDA ASTRA XT (DIRECT SEND)"},
+                          Case{"ISHIDA BC-3000", "CAS CL5000J"}}) {
+        SCOPED_TRACE(c.stored);
+        set("GENERAL", "DEFAULT_TARGET", c.stored);
+        set("ISHIDA ASTRA XT (DIRECT SEND)", "TARGET_FILE", "Log\\Temp\\Astra.txt");
+        open();
+        auto* file = widget<QLineEdit>("edtTarget");
+        file->setText("Typed.txt");
+        const bool enabled = file->isEnabled();
+        const bool changedSince = widget<QCheckBox>("CheckBox1")->isVisibleTo(window.get());
+        openOptions();
+        choose(c.other);
+        widget<QLineEdit>("edtFixed1")->setText("5");
+        click("TeButton2");
 
-    EXPECT_EQ(text("lblISchida1"), "CAS CL5200J");
-    EXPECT_EQ(text("cbTarget"), "CAS CL5200J");
-    EXPECT_EQ(text("edtTarget"), "Log\\Temp\\Astra.txt");
-    EXPECT_FALSE(widget<QLineEdit>("edtTarget")->isEnabled());
-    EXPECT_EQ(text("edtFixed1"), "5");
-    EXPECT_EQ(stored("GENERAL", "FixedVal1"), "<missing>");
-    EXPECT_EQ(currentPage()->windowTitle().toStdString(), "Scale");
+        EXPECT_EQ(text("lblISchida1"), c.stored);
+        EXPECT_EQ(text("cbTarget"), c.stored);
+        EXPECT_EQ(text("edtTarget"), "Typed.txt");
+        EXPECT_EQ(file->isEnabled(), enabled);
+        EXPECT_EQ(widget<QCheckBox>("CheckBox1")->isVisibleTo(window.get()), changedSince);
+        EXPECT_EQ(text("edtFixed1"), "5");
+        EXPECT_EQ(stored("GENERAL", "FixedVal1"), "<missing>");
+        EXPECT_EQ(currentPage()->windowTitle().toStdString(), "Scale");
+    }
 }
 
 TEST_F(OptionsPageTest, BarcodeBoxIsTickedAndDisabledForTheCasJModels) {
