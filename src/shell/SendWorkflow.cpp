@@ -21,13 +21,19 @@ namespace {
 
 // The checks before anything changes; false when a message box refused the send.
 bool passesChecks(const SendRequest& request, const Session& session, Frontend& frontend) {
+    // A text that names no model would otherwise run to the end, write
+    // nothing and count as a completed send.
+    const TargetModel* model = findTargetModel(request.target);
+    if (!model) {
+        frontend.showErrorMessage("No scale model \"" + request.target + "\"");
+        return false;
+    }
     const bool tillv10 = sourceSystemOf(request.source) == SourceSystem::Tillv10;
     if (tillv10 && !aliasKnown(session.appFolder, "POSAPP")) {
         frontend.showErrorMessage("No Alias : [POSAPP]");
         return false;
     }
-    const TargetModel* model = findTargetModel(request.target);
-    if (model && model->tillv10Only && !tillv10) {
+    if (model->tillv10Only && !tillv10) {
         frontend.showErrorMessage(std::string("Model No Supported") + " !");
         return false;
     }

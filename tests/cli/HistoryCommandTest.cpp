@@ -183,6 +183,7 @@ TEST_P(CliHistory, RefusedAndFailedSendsAreRecordedWithTheirMessage) {
         {{"send", "--source", "BRAVUS", "--target", "BIZERBA BC-815"},
          "refused",
          "Model No Supported !"},
+        {{"send", "--target", "cas cl5000j"}, "refused", "No scale model \"cas cl5000j\""},
         {{"send", "--target-file", ""}, "error", "Cannot create file \"\". No file name is given."},
     };
     for (const Case& c : cases) {

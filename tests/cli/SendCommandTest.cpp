@@ -158,6 +158,10 @@ TEST_F(CliSend, RefusalsAndErrorsAreWordedAsTheBoxesWordThem) {
          {"send", "--source", "BRAVUS", "--target", "ISHIDA BC-3000"},
          "Model No Supported !\n"},
         {"blank target", true, {"send", "--target", " "}, "No target model is selected\n"},
+        {"no such model",
+         true,
+         {"send", "--target", "cas cl5000j"},
+         "No scale model \"cas cl5000j\"\n"},
         {"export error",
          true,
          {"send", "--target", "SCALELINK PRO V3", "--target-file", ""},
@@ -185,8 +189,6 @@ TEST_F(CliSend, SectionNamesThatCouldNeverBeReadBackAreRefusedBeforeAnythingIsSt
         std::vector<std::string> args;
         std::string name;
     } cases[] = {
-        {{"send", "--target", "FOO]BAR"}, "FOO]BAR"},
-        {{"send", "--target", "FOO]BAR", "--target-file", target}, "FOO]BAR"},
         {{"send", "--source", "A]B", "--source-file", "In.txt", "--target", "CAS CL5000J",
           "--target-file", target},
          "A]B"},

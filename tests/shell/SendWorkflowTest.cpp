@@ -89,6 +89,19 @@ TEST(SendWorkflow, RefusalsChangeNothing) {
          true,
          SendResult::Refused,
          {"Error: Model No Supported !"}},
+        // A text that names no model, even in other letter case, before the alias.
+        {"TILLV10",
+         "cas cl5000j",
+         "cas cl5000j",
+         false,
+         SendResult::Refused,
+         {"Error: No scale model \"cas cl5000j\""}},
+        {"BRAVUS",
+         "FOO]BAR",
+         "FOO]BAR",
+         true,
+         SendResult::Refused,
+         {"Error: No scale model \"FOO]BAR\""}},
         {"tillv10",
          "ISHIDA ASTRA XT (DIRECT SEND)",
          "x",
@@ -136,7 +149,6 @@ TEST(SendWorkflow, SectionNameThatCouldNeverBeReadBackEndsTheSendBeforeAnyStore)
         const char* target;
         const char* refused;
     } cases[] = {
-        {"BRAVUS", "FOO]BAR", "FOO]BAR"},
         {"A]B", "CAS CL5000J", "A]B"},
     };
     for (const Case& c : cases) {
@@ -215,15 +227,6 @@ TEST_P(SendWorkflowOnDatabase, SendDataModuleIsCurrentOnlyDuringTheSend) {
     EXPECT_NE(frontend.currentAtMessage, &startup);
     EXPECT_EQ(dmScale, nullptr);
     EXPECT_EQ(frontend.sendStates.back(), true);
-}
-
-TEST_P(SendWorkflowOnDatabase, TargetInSmallLettersStoresButExportsNothing) {
-    ASSERT_EQ(send("bizerba bc-815"), SendResult::Completed);
-    EXPECT_TRUE(frontend.boxes.empty());
-    EXPECT_FALSE(std::filesystem::exists(app.path() / "Out.txt"));
-    EXPECT_EQ(settings.readString("GENERAL", "DEFAULT_TARGET", ""), "bizerba bc-815");
-    EXPECT_EQ(frontend.sendStates, (std::vector<bool>{false, true}));
-    EXPECT_EQ(dmScale, nullptr);
 }
 
 TEST_P(SendWorkflowOnDatabase, FailedExportKeepsTheStoredDefaultsAndEnablesSend) {
