@@ -51,8 +51,8 @@ public:
         while (!fs::create_directory(m_path));
         try {
             copySettings();
-            if (!changeCurrentFolder(m_path.string()))
-                throw Error("Cannot open the folder " + m_path.string());
+            if (!changeCurrentFolder(path()))
+                throw Error("Cannot open the folder " + path());
         } catch (...) {
             fs::remove_all(m_path);
             throw;
@@ -66,14 +66,14 @@ public:
     ScratchAppFolder(const ScratchAppFolder&) = delete;
     ScratchAppFolder& operator=(const ScratchAppFolder&) = delete;
 
-    std::string path() const { return m_path.string(); }
+    std::string path() const { return nameText(m_path); }
 
     // The target file field and the target model's other files, when they name
     // a place outside: by their last part inside the scratch folder. Relative
     // names stay, and find the app folder's folders mirrored there.
     void redirectFiles(SendRequest& request, IniFile& settings) const {
         if (!request.targetFile.empty() && !isRelativeName(request.targetFile))
-            request.targetFile = (m_path / lastPart(request.targetFile)).string();
+            request.targetFile = nameText(m_path / pathOfName(lastPart(request.targetFile)));
         for (const char* key : {"TARGET_FILE_2", "TARGET_LOG_FILE"}) {
             std::string name = settings.readString(request.target, key, "");
             if (!name.empty() && !isRelativeName(name))
@@ -116,7 +116,7 @@ private:
             std::string database = aliases.readString(alias, "DATABASE", "");
             if (isRelativeName(database))
                 aliases.writeString(alias, "DATABASE",
-                                    resolveName(joinName(m_appFolder, database)).string());
+                                    nameText(resolveName(joinName(m_appFolder, database))));
         }
     }
 

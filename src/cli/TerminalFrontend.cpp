@@ -1,6 +1,7 @@
 #include "cli/TerminalFrontend.h"
 
 #include "base/Error.h"
+#include "platform/Paths.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -26,7 +27,7 @@ public:
             m_path = fs::temp_directory_path() /
                      ("pondus-log-" + std::to_string(random()) + std::to_string(random()));
             if (!fs::exists(m_path))
-                m_file = std::fopen(m_path.string().c_str(), "w+b");
+                m_file = openPath(m_path, "w+b");
         }
         if (!m_file)
             throw Error("Cannot create a file in the temporary folder for the log panes");
@@ -46,13 +47,13 @@ public:
     void clear() {
         std::fflush(m_file);
         std::fclose(m_file);
-        m_file = std::fopen(m_path.string().c_str(), "w+b");
+        m_file = openPath(m_path, "w+b");
         if (!m_file)
-            throw Error("Cannot write the log panes to " + m_path.string());
+            throw Error("Cannot write the log panes to " + nameText(m_path));
     }
     void copyTo(std::ostream& out) {
         if (std::fflush(m_file) != 0 || std::ferror(m_file))
-            throw Error("Cannot write the log panes to " + m_path.string());
+            throw Error("Cannot write the log panes to " + nameText(m_path));
         std::rewind(m_file);
         char buffer[65536];
         size_t read;

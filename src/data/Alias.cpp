@@ -23,7 +23,7 @@ bool isAbsoluteName(std::string_view name) {
 }
 
 std::string localFile(const std::string& appFolder, const std::string& name) {
-    return resolveName(isAbsoluteName(name) ? name : joinName(appFolder, name)).string();
+    return nameText(resolveName(isAbsoluteName(name) ? name : joinName(appFolder, name)));
 }
 
 // "host:path", "host/port:path" and "inet://..." reach a server; anything
@@ -47,14 +47,14 @@ ConnectionSettings readAlias(const std::string& appFolder, const std::string& al
     settings.driver = toUpperAscii(file.readString(alias, "DRIVER", ""));
     if (settings.driver.empty())
         throw Error("The database alias " + alias + " is not defined (no [" + alias +
-                    "] section with a DRIVER in " + file.path().string() + ")");
+                    "] section with a DRIVER in " + nameText(file.path()) + ")");
     if (settings.driver != "SQLITE" && settings.driver != "FIREBIRD")
         throw Error("The database alias " + alias + " names the unknown DRIVER " + settings.driver +
                     " (SQLITE or FIREBIRD)");
     std::string database = file.readString(alias, "DATABASE", "");
     if (database.empty())
         throw Error("The database alias " + alias + " names no DATABASE in " +
-                    file.path().string());
+                    nameText(file.path()));
     bool server = settings.driver == "FIREBIRD" && isServerName(database);
     settings.database = server ? database : localFile(appFolder, database);
     settings.charset = file.readString(alias, "CHARSET", "");

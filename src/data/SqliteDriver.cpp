@@ -1,6 +1,7 @@
 #include "base/Error.h"
 #include "base/Text.h"
 #include "data/Driver.h"
+#include "platform/Paths.h"
 
 #include <sqlite3.h>
 
@@ -126,8 +127,8 @@ std::unique_ptr<Connection> openSqlite(const std::string& file) {
     // Read only, never created: a missing file is an error, not an empty database.
     // A connection serves one data module on one thread, so it takes no lock
     // of its own: in a send, every value read paid for one.
-    int status =
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    int status = sqlite3_open_v2(sqliteFileName(pathOfName(file)).c_str(), &db,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (status != SQLITE_OK) {
         std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(status);
         sqlite3_close(db);

@@ -32,11 +32,11 @@ class WrittenFiles {
 public:
     void note(const std::filesystem::path& target, WrittenFile content) {
         std::lock_guard lock(m_mutex);
-        m_files[target.string()] = {fileStamp(target), std::move(content)};
+        m_files[target.native()] = {fileStamp(target), std::move(content)};
     }
     std::optional<WrittenFile> find(const std::filesystem::path& target) {
         std::lock_guard lock(m_mutex);
-        auto entry = m_files.find(target.string());
+        auto entry = m_files.find(target.native());
         if (entry == m_files.end() || entry->second.stamp != fileStamp(target))
             return std::nullopt;
         return entry->second.content;
@@ -44,7 +44,7 @@ public:
 
 private:
     std::mutex m_mutex;
-    std::map<std::string, PutInPlace> m_files;
+    std::map<std::filesystem::path::string_type, PutInPlace> m_files;
 };
 
 WrittenFiles& writtenFiles() {

@@ -15,13 +15,24 @@ namespace fs = std::filesystem;
 namespace {
 
 #ifdef _WIN32
-// The standard library reads a narrow name as UTF-8; the core's names are
-// bytes in the system's code page.
+// The standard library's narrow names are neither the system's code page nor
+// symmetric: a std::string becomes a path byte by byte (0x80 is U+0080, not
+// the euro sign) and path::string() gives UTF-8. The core's names are bytes in
+// the system's code page, so they are converted here, never by the library.
 std::wstring wideName(std::string_view name) {
     int length = MultiByteToWideChar(CP_ACP, 0, name.data(), int(name.size()), nullptr, 0);
     std::wstring wide(size_t(length), L'\0');
     MultiByteToWideChar(CP_ACP, 0, name.data(), int(name.size()), wide.data(), length);
     return wide;
+}
+
+std::string narrowName(const std::wstring& wide, unsigned codePage) {
+    int length = WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), nullptr, 0,
+                                     nullptr, nullptr);
+    std::string text(size_t(length), '\0');
+    WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), text.data(), length, nullptr,
+                        nullptr);
+    return text;
 }
 #else
 // The entry of folder whose name equals part without regard to case; part
@@ -45,7 +56,7 @@ std::string matchEntry(const fs::path& folder, const std::string& part) {
 fs::path resolveName(std::string_view name) {
 #ifdef _WIN32
     // Windows itself takes "\\" as a separator and ignores letter case.
-    return fs::path(wideName(name));
+    return pathOfName(name);
 #else
     std::string text(name);
     for (char& c : text)
@@ -68,17 +79,19 @@ fs::path resolveName(std::string_view name) {
 #ifdef _WIN32
 
 std::string nameText(const fs::path& path) {
-    const std::wstring& wide = path.native();
-    int length =
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string text(size_t(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), text.data(), length, nullptr,
-                        nullptr);
-    return text;
+    return narrowName(path.native(), CP_ACP);
 }
 
-std::FILE* openFile(std::string_view name, const char* mode) {
-    return _wfopen(resolveName(name).c_str(), wideName(mode).c_str());
+fs::path pathOfName(std::string_view name) {
+    return fs::path(wideName(name));
+}
+
+std::string sqliteFileName(const fs::path& path) {
+    return narrowName(path.native(), CP_UTF8);
+}
+
+std::FILE* openPath(const fs::path& path, const char* mode) {
+    return _wfopen(path.c_str(), wideName(mode).c_str());
 }
 
 #else
@@ -87,11 +100,23 @@ std::string nameText(const fs::path& path) {
     return path.string();
 }
 
-std::FILE* openFile(std::string_view name, const char* mode) {
-    return std::fopen(resolveName(name).c_str(), mode);
+fs::path pathOfName(std::string_view name) {
+    return fs::path(std::string(name));
+}
+
+std::string sqliteFileName(const fs::path& path) {
+    return path.string();
+}
+
+std::FILE* openPath(const fs::path& path, const char* mode) {
+    return std::fopen(path.c_str(), mode);
 }
 
 #endif
+
+std::FILE* openFile(std::string_view name, const char* mode) {
+    return openPath(resolveName(name), mode);
+}
 
 std::string joinName(std::string_view folder, std::string_view name) {
     return std::string(folder) + "\\" + std::string(name);

@@ -18,9 +18,20 @@ std::filesystem::path resolveName(std::string_view name);
 // on Windows (what the ANSI calls take), the path's own bytes elsewhere.
 std::string nameText(const std::filesystem::path& path);
 
+// The path of a name taken as it stands, the way back from nameText: unlike
+// resolveName, on a file system where it matters no backslash separates and no
+// letter case is matched. For names from the system and the command line.
+std::filesystem::path pathOfName(std::string_view name);
+
+// A file name as SQLite's open functions take it: UTF-8 on Windows (SQLite
+// widens it for the wide file calls itself), the path's own bytes elsewhere.
+std::string sqliteFileName(const std::filesystem::path& path);
+
 // Opens the file that resolveName gives for name, as std::fopen does; null
 // when that fails, with errno set.
 std::FILE* openFile(std::string_view name, const char* mode);
+// The same for a path.
+std::FILE* openPath(const std::filesystem::path& path, const char* mode);
 
 // The app folder joined to a relative name with "\", as the program forms the
 // names of its own files (app folder C:\Pos and "Log\Temp" give C:\Pos\Log\Temp).

@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "base/Text.h"
 #include "platform/FileLock.h"
+#include "platform/Paths.h"
 #include "platform/Platform.h"
 
 #include <fstream>
@@ -330,7 +331,7 @@ std::vector<std::string> IniFile::sectionNames() const {
 
 void IniFile::checkStorable(std::string_view section, std::string_view key,
                             std::string_view value) const {
-    std::string file = m_path.string();
+    std::string file = nameText(m_path);
     if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
         throw Error("Cannot store a line break in [" + std::string(section) + "] " +
                     std::string(key) + " of " + file);
@@ -344,7 +345,7 @@ void IniFile::checkStorable(std::string_view section, std::string_view key,
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
     checkStorable(section, key, value);
-    Error unableToWrite("Unable to write to " + m_path.string());
+    Error unableToWrite("Unable to write to " + nameText(m_path));
 
     std::unique_ptr<FileLock> lock = FileLock::acquire(m_path);
     if (!lock)

@@ -48,8 +48,8 @@ class Statement;
 // One connection; every call that fails throws DatabaseError.
 class Database {
 public:
-    Database(const std::string& file, int flags) {
-        int code = sqlite3_open_v2(file.c_str(), &m_db, flags, nullptr);
+    Database(const std::filesystem::path& file, int flags) {
+        int code = sqlite3_open_v2(sqliteFileName(file).c_str(), &m_db, flags, nullptr);
         if (code != SQLITE_OK) {
             DatabaseError error{code, m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code)};
             sqlite3_close(m_db);
@@ -296,16 +296,20 @@ bool isDamage(int code) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-// Moves the damaged database (and its journal) to History.damaged-<time>.db.
-std::string moveAside(const std::string& file) {
-    std::filesystem::path path(file);
+std::filesystem::path withJournalSuffix(std::filesystem::path file) {
+    return file += "-journal";
+}
+
+// Moves the damaged database (and its journal) to History.damaged-<time>.db;
+// gives the new name.
+std::string moveAside(const std::filesystem::path& file) {
     std::string stamp = isoDateTime(currentDateTime());
     std::erase(stamp, ':');
-    std::filesystem::path aside = path.parent_path() / ("History.damaged-" + stamp + ".db");
+    std::filesystem::path aside = file.parent_path() / ("History.damaged-" + stamp + ".db");
     std::error_code ignored;
-    std::filesystem::rename(path, aside, ignored);
-    std::filesystem::rename(file + "-journal", aside.string() + "-journal", ignored);
-    return aside.string();
+    std::filesystem::rename(file, aside, ignored);
+    std::filesystem::rename(withJournalSuffix(file), withJournalSuffix(aside), ignored);
+    return nameText(aside);
 }
 
 std::string two(int value) {
@@ -340,9 +344,13 @@ HistoryEntry entryOfRow(const Statement& row) {
     return entry;
 }
 
+std::filesystem::path historyPath(const std::string& appFolder) {
+    return resolveName(joinName(appFolder, "Log\\History.db"));
+}
+
 // The history opened for reading, or nothing when there is none yet.
 std::unique_ptr<Database> openForReading(const std::string& appFolder) {
-    std::string file = historyFileName(appFolder);
+    std::filesystem::path file = historyPath(appFolder);
     if (!std::filesystem::exists(file))
         return nullptr;
     return std::make_unique<Database>(file, SQLITE_OPEN_READONLY);
@@ -376,13 +384,13 @@ DateTime dateTimeOfIso(std::string_view text) {
 }
 
 std::string historyFileName(const std::string& appFolder) {
-    return resolveName(joinName(appFolder, "Log\\History.db")).string();
+    return nameText(historyPath(appFolder));
 }
 
 std::optional<std::string> writeHistoryEntry(const std::string& appFolder,
                                              const HistoryEntry& entry,
                                              const SentRecords* records) {
-    std::string file = historyFileName(appFolder);
+    std::filesystem::path file = historyPath(appFolder);
     try {
         if (!createFolders(joinName(appFolder, "Log")))
             throw DatabaseError{SQLITE_CANTOPEN, "cannot create the folder Log"};
@@ -417,7 +425,7 @@ std::optional<std::string> writeHistoryEntry(const std::string& appFolder,
         return std::nullopt;
     } catch (const DatabaseError& error) {
         std::string warning =
-            "The send history " + file + " could not be written: " + error.message;
+            "The send history " + nameText(file) + " could not be written: " + error.message;
         if (isDamage(error.code))
             warning += "; it was moved to " + moveAside(file) + " and a new one starts";
         return warning;

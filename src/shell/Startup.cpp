@@ -15,8 +15,7 @@ namespace fs = std::filesystem;
 
 std::string normaliseAppFolder(std::string_view folder) {
     std::error_code error;
-    std::string text =
-        fs::absolute(fs::path(std::string(folder)), error).lexically_normal().string();
+    std::string text = nameText(fs::absolute(pathOfName(folder), error).lexically_normal());
     while (!text.empty() && (text.back() == '/' || text.back() == '\\'))
         text.pop_back();
     return text;

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 #include <iterator>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 using namespace pondus;
 using pondus::test::TempFolder;
 
@@ -45,4 +49,40 @@ TEST(Paths, FolderCannotBeCreatedBelowAFile) {
     TempFolder folder;
     folder.write("System", "a file, not a folder");
     EXPECT_FALSE(createFolders(joinName(folder.str(), "System\\Setting\\Language")));
+}
+
+// The core's names are bytes in the system's code page; SQLite takes UTF-8.
+// In code page 1252 the euro sign is 80 and the dash 96, where Latin-1 has
+// control characters: a name taken byte for byte names another file.
+TEST(Paths, NamesConvertThroughTheSystemsCodePage) {
+#ifdef _WIN32
+    if (GetACP() != 1252)
+        GTEST_SKIP() << "The names below are in code page 1252; the ANSI code page is " << GetACP();
+    struct Case {
+        const char* name;
+        const wchar_t* wide;
+        const char* utf8;
+    } cases[] = {
+        {"K\xE4se", L"K\u00e4se", "K\xC3\xA4se"},
+        {"\x80 \x96 x", L"\u20ac \u2013 x", "\xE2\x82\xAC \xE2\x80\x93 x"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pathOfName(c.name).native(), c.wide) << c.name;
+        EXPECT_EQ(resolveName(c.name).native(), c.wide) << c.name;
+        EXPECT_EQ(nameText(std::filesystem::path(c.wide)), c.name) << c.name;
+        EXPECT_EQ(sqliteFileName(std::filesystem::path(c.wide)), c.utf8) << c.name;
+    }
+    TempFolder folder;
+    std::FILE* file = openFile(joinName(nameText(folder.path()), "K\xE4se \x80.txt"), "wb");
+    ASSERT_TRUE(file);
+    std::fclose(file);
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / L"K\u00e4se \u20ac.txt"));
+    EXPECT_EQ(entries(folder.path()), 1);
+#else
+    // Elsewhere a name is its bytes, whatever they are.
+    const std::string name = "K\xE4se \x80 \x96";
+    EXPECT_EQ(pathOfName(name).native(), name);
+    EXPECT_EQ(nameText(pathOfName(name)), name);
+    EXPECT_EQ(sqliteFileName(pathOfName(name)), name);
+#endif
 }
