@@ -44,9 +44,17 @@ if [ "${PONDUS_SKIP_WINDOWS:-0}" != 1 ]; then
     cmake --build build-windows -j "$jobs"
     # The window is also started on the real Windows platform, which needs an
     # X server: the whole suite runs on one, so that every program of the Wine
-    # prefix sees the same display. A fresh prefix takes a while to set up:
-    # once per build folder.
+    # prefix sees the same display. The prefix's server stays up for the whole
+    # suite (the tests that take the instance lock run one at a time, and would
+    # otherwise each wait for a new server); wineboot makes the prefix the first
+    # time and starts its own programs before the suite, so that none of them
+    # holds the output of a test program open.
     xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
-        [ -d build-windows/wineprefix ] || build-windows/wine-run wineboot --init
-        ctest --test-dir build-windows -j "$1" --output-on-failure --timeout 300' sh "$jobs"
+        export WINEPREFIX="$PWD/build-windows/wineprefix"
+        /usr/lib/wine/wineserver -p
+        build-windows/wine-run wineboot --init
+        status=0
+        ctest --test-dir build-windows -j "$1" --output-on-failure --timeout 300 || status=$?
+        /usr/lib/wine/wineserver -k
+        exit $status' sh "$jobs"
 fi

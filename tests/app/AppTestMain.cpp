@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QFontDatabase>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -8,6 +11,17 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setApplicationName("Pondus");
+#ifdef PONDUS_TEST_FONT_DIR
+    // The offscreen platform of Windows knows none of the system's fonts, and
+    // every text would be measured in a placeholder's wide boxes: under Wine
+    // the window is laid out in the build machine's DejaVu fonts.
+    const QDir fonts(PONDUS_TEST_FONT_DIR);
+    for (const QString& file :
+         fonts.entryList({"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf"}))
+        QFontDatabase::addApplicationFont(fonts.filePath(file));
+    // What Windows itself does for the log viewer's font.
+    QFont::insertSubstitution("Courier New", "DejaVu Sans Mono");
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
