@@ -51,6 +51,7 @@ if [ "${PONDUS_SKIP_WINDOWS:-0}" != 1 ]; then
     # holds the output of a test program open.
     xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
         export WINEPREFIX="$PWD/build-windows/wineprefix"
+        mkdir -p "$WINEPREFIX"
         /usr/lib/wine/wineserver -p
         build-windows/wine-run wineboot --init
         status=0
