@@ -59,7 +59,8 @@ TEST(StartProgram, AProgramThatStartsRunsDetachedWithItsWords) {
     fs::path out = folder.path() / "out.txt";
     ASSERT_EQ(startProgram(script.string(), {"-u", "-r", out.string()}), std::error_code());
     // The program runs on its own; wait for it as long as a loaded machine needs.
-    for (int i = 0; i < 3000 && readFile(out).empty(); ++i)
+    // The command interpreter writes the words and the line end apart.
+    for (int i = 0; i < 3000 && readFile(out) != expected; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(readFile(out), expected);
 }
