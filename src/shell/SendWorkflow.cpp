@@ -19,25 +19,27 @@ namespace pondus {
 
 namespace {
 
-// The checks before anything changes; false when a message box refused the send.
-bool passesChecks(const SendRequest& request, const Session& session, Frontend& frontend) {
+// The checks before anything changes: the target's model, or nullptr when a
+// message box refused the send.
+const TargetModel* checkedTargetModel(const SendRequest& request, const Session& session,
+                                      Frontend& frontend) {
     // A text that names no model would otherwise run to the end, write
     // nothing and count as a completed send.
     const TargetModel* model = findTargetModel(request.target);
     if (!model) {
         frontend.showErrorMessage("No scale model \"" + request.target + "\"");
-        return false;
+        return nullptr;
     }
     const bool tillv10 = sourceSystemOf(request.source) == SourceSystem::Tillv10;
     if (tillv10 && !aliasKnown(session.appFolder, "POSAPP")) {
         frontend.showErrorMessage("No Alias : [POSAPP]");
-        return false;
+        return nullptr;
     }
     if (model->tillv10Only && !tillv10) {
         frontend.showErrorMessage(std::string("Model No Supported") + " !");
-        return false;
+        return nullptr;
     }
-    return true;
+    return model;
 }
 
 void storeSendDefaults(const SendRequest& request, IniFile& settings) {
@@ -80,8 +82,8 @@ void narrowToPriceLevel(TdmScale& data, const std::string& code) {
 }
 
 // Everything SEND does after its checks; errors leave here.
-void prepareAndExport(const SendRequest& request, Session& session, Frontend& frontend,
-                      ProgramStarter& starter, const RecordSink& sink) {
+void prepareAndExport(const TargetModel& model, const SendRequest& request, Session& session,
+                      Frontend& frontend, ProgramStarter& starter, const RecordSink& sink) {
     storeSendDefaults(request, session.settings);
     SendDataModule send(request, session, frontend);
     session.settings.flush();
@@ -107,8 +109,7 @@ void prepareAndExport(const SendRequest& request, Session& session, Frontend& fr
 
     if (sourceSystemOf(request.source) == SourceSystem::Tillv10)
         narrowToPriceLevel(send.module(), context.defaultPriceLevel);
-    if (const TargetModel* model = findTargetModel(request.target))
-        model->routine(context);
+    model.routine(context);
     frontend.setSendEnabled(true);
 }
 
@@ -188,12 +189,13 @@ SendResult runSendWithoutHistory(const SendRequest& request, Session& session, F
                                  ProgramStarter& starter, const RecordSink& sink) {
     if (trimBlanks(request.targetLabel).empty())
         return SendResult::NothingToDo;
-    if (!passesChecks(request, session, frontend))
+    const TargetModel* model = checkedTargetModel(request, session, frontend);
+    if (!model)
         return SendResult::Refused;
 
     frontend.setSendEnabled(false);
     try {
-        prepareAndExport(request, session, frontend, starter, sink);
+        prepareAndExport(*model, request, session, frontend, starter, sink);
         return SendResult::Completed;
     } catch (const std::exception& error) {
         // The send data module is released by now; SEND becomes usable again.
