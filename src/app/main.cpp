@@ -7,9 +7,24 @@
 #include <QApplication>
 #include <QMessageBox>
 
+namespace {
+
+int startupError(const pondus::Error& error) {
+    QMessageBox::critical(nullptr, "Application Error", QString::fromLocal8Bit(error.what()));
+    return 1;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     // Before anything else: a second copy ends at once, silently.
-    auto lock = pondus::InstanceLock::acquire(pondus::InstanceLockName);
+    std::unique_ptr<pondus::InstanceLock> lock;
+    try {
+        lock = pondus::InstanceLock::acquire(pondus::InstanceLockName);
+    } catch (const pondus::Error& error) {
+        QApplication application(argc, argv);
+        return startupError(error);
+    }
     if (!lock)
         return 0;
 
@@ -23,8 +38,7 @@ int main(int argc, char** argv) {
             throw pondus::Error("Cannot open the app folder " + appFolder);
         pondus::ensureLanguageFolder(appFolder);
     } catch (const pondus::Error& error) {
-        QMessageBox::critical(nullptr, "Application Error", QString::fromLocal8Bit(error.what()));
-        return 1;
+        return startupError(error);
     }
 
     pondus::TfrmPonder frmPonder(appFolder);

@@ -1,5 +1,7 @@
 #include "cli/Cli.h"
 
+#include "base/Error.h"
+#include "base/Frontend.h"
 #include "platform/Platform.h"
 #include "shell/Startup.h"
 
@@ -35,7 +37,13 @@ const std::map<std::string, Command>& commands() {
 } // namespace
 
 std::unique_ptr<InstanceLock> takeInstanceLock(Context& context) {
-    std::unique_ptr<InstanceLock> lock = InstanceLock::acquire(InstanceLockName);
+    std::unique_ptr<InstanceLock> lock;
+    try {
+        lock = InstanceLock::acquire(InstanceLockName);
+    } catch (const Error& error) {
+        context.err << generalErrorText(error.what()) << "\n";
+        return nullptr;
+    }
     if (!lock)
         context.err << "Another instance of Pondus is running (lock " << InstanceLockName
                     << " is held)\n";

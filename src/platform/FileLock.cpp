@@ -6,6 +6,9 @@
 #include <string>
 #include <windows.h>
 #else
+#include "base/Error.h"
+#include "platform/Paths.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -66,16 +69,28 @@ FileLock::~FileLock() {
 
 #else
 
+int openLockFile(const fs::path& path) {
+    constexpr int Flags = O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | Flags, 0666);
+    // One left by another user may not be writable for us; a lock needs no
+    // more than reading.
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(path.c_str(), O_RDONLY | Flags);
+    if (fd < 0 && errno == ELOOP) {
+        std::error_code unknown;
+        if (fs::is_symlink(fs::symlink_status(path, unknown)))
+            throw Error("The lock file " + nameText(path) + " is a symbolic link");
+        errno = ELOOP;
+    }
+    return fd;
+}
+
 std::unique_ptr<FileLock> FileLock::acquire(const fs::path& file) {
     fs::path lockFile = file;
     lockFile += ".lock";
     // The lock file stays behind: removing it would let a waiter lock a file
     // that no longer has the name the next process opens.
-    int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    // One left by another user may not be writable for us; a lock needs no
-    // more than reading.
-    if (fd < 0 && errno == EACCES)
-        fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = openLockFile(lockFile);
     if (fd < 0)
         return nullptr;
     int locked;

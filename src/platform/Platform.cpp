@@ -9,6 +9,10 @@
 
 #include <windows.h>
 #else
+#include "base/Error.h"
+#include "platform/FileLock.h"
+#include "platform/Paths.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -91,14 +95,17 @@ std::error_code startProgram(const std::string& program,
 #else
 
 std::unique_ptr<InstanceLock> InstanceLock::acquire(const std::string& name) {
-    fs::path file = fs::temp_directory_path() / name;
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    // The file stays behind when its holder ends; one left by another user may
-    // not be writable for us, and a lock needs no more than reading.
-    if (fd < 0 && errno == EACCES)
-        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    std::error_code error;
+    fs::path folder = fs::temp_directory_path(error);
+    if (error)
+        throw Error("Cannot find the temporary folder for the lock file " + name + ": " +
+                    error.message());
+    // The file stays behind when its holder ends.
+    fs::path file = folder / name;
+    int fd = openLockFile(file);
     if (fd < 0)
-        return nullptr;
+        throw Error("Cannot open the lock file " + nameText(file) + ": " +
+                    std::generic_category().message(errno));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return nullptr;

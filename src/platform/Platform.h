@@ -15,7 +15,10 @@ namespace pondus {
 // the process ends, however it ends.
 class InstanceLock {
 public:
-    // Nothing when another process holds the lock of that name.
+    // Nothing when another process holds the lock of that name. Where the
+    // lock is a file in the temporary folder (not on Windows, where it is a
+    // named mutex), throws an Error that names the file when it cannot be
+    // opened: a symbolic link at its name, for one.
     static std::unique_ptr<InstanceLock> acquire(const std::string& name);
     ~InstanceLock();
 

@@ -347,7 +347,12 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     checkStorable(section, key, value);
     Error unableToWrite("Unable to write to " + nameText(m_path));
 
-    std::unique_ptr<FileLock> lock = FileLock::acquire(m_path);
+    std::unique_ptr<FileLock> lock;
+    try {
+        lock = FileLock::acquire(m_path);
+    } catch (const Error& refused) {
+        throw Error(std::string(unableToWrite.what()) + ". " + refused.what());
+    }
     if (!lock)
         throw unableToWrite;
     // Read again under the lock: a copy read before it may lack a store that

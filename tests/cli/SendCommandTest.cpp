@@ -238,6 +238,21 @@ TEST_F(CliSend, AnotherInstanceHoldingTheLockIsAFailure) {
     EXPECT_EQ(cli({"send"}).code, 0);
 }
 
+#ifndef _WIN32
+// The lock's file stands in a folder that others can write to.
+TEST_F(CliSend, SymbolicLinkAtTheInstanceLocksNameIsAnErrorNamingIt) {
+    withDatabase();
+    const std::filesystem::path lockFile = app.path() / "POS_SCALE_BRIDGE";
+    const std::filesystem::path target = app.path() / "target";
+    std::filesystem::create_symlink(target, lockFile);
+    Result result = cli({"send"});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.err, "The lock file " + lockFile.string() + " is a symbolic link.\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target)));
+    EXPECT_FALSE(std::filesystem::exists(app.path() / "Data" / "Scale" / "BC815.txt"));
+}
+#endif
+
 TEST_F(CliSend, TheProgramIsRefusedWhileAnotherInstanceHoldsTheLock) {
     withDatabase();
     std::vector<std::string> send = {"--app-dir", app.str(), "send"};

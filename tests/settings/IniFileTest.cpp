@@ -222,6 +222,28 @@ TEST(IniFile, ReadOnlyFileIsNotWrittenAndStaysWhole) {
     EXPECT_EQ(folder.read("Scale.ini"), "[S]\r\nK=1\r\n");
 }
 
+#ifndef _WIN32
+// The lock beside the file is a file of its own only where it is not a mutex.
+TEST(IniFile, SymbolicLinkAtTheLockFilesNameIsAnErrorNamingItAndNothingIsWritten) {
+    TempFolder folder;
+    auto path = folder.write("Scale.ini", "[S]\r\nK=1\r\n");
+    const std::filesystem::path lockFile = folder.path() / "Scale.ini.lock";
+    const std::filesystem::path target = folder.path() / "target";
+    std::filesystem::create_symlink(target, lockFile);
+    IniFile ini(path);
+    try {
+        ini.writeString("S", "K", "2");
+        FAIL();
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()), "Unable to write to " + path.string() +
+                                                 ". The lock file " + lockFile.string() +
+                                                 " is a symbolic link");
+    }
+    EXPECT_EQ(folder.read("Scale.ini"), "[S]\r\nK=1\r\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target)));
+}
+#endif
+
 TEST(IniFile, MissingFolderCannotBeWritten) {
     TempFolder folder;
     IniFile ini(folder.path() / "gone" / "Scale.ini");
