@@ -47,7 +47,9 @@ CasRecord kelpRecord(ExportRun& run, const PathSets& sets, const CasSettings& se
     return record;
 }
 
-CasRecordOf recordOfPath(SourcePath path) {
+} // namespace
+
+CasRecordOf casRecordOf(SourcePath path) {
     switch (path) {
     case SourcePath::MartenV8:
         return v8Record;
@@ -58,8 +60,6 @@ CasRecordOf recordOfPath(SourcePath path) {
     }
     return casTillv10Record;
 }
-
-} // namespace
 
 std::string casLine(const CasSettings& settings, const CasRecord& record,
                     const std::vector<std::string>& generalValues) {
@@ -72,9 +72,7 @@ std::string casLine(const CasSettings& settings, const CasRecord& record,
 }
 
 void exportCasCl5000J(SendContext& context) {
-    const CasModel model{targetModel(TargetModelId::CasCl5000J), {}};
-    SourcePath path = sourcePathOf(context.source);
-    runCasExport(context, model, path, recordOfPath(path));
+    runCasExport(context, {targetModel(TargetModelId::CasCl5000J), {}});
 }
 
 } // namespace pondus

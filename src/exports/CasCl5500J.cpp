@@ -1,5 +1,6 @@
 // The CAS CL5500J PLU download file: the CL5000J line (CasCl5000J.cpp) from
-// the TILLV10 record sets, with the CL5500 folder's defaults:
+// the TILLV10 record sets whatever the source system (its row in the model
+// table says so), with the CL5500 folder's defaults:
 //
 //   Dept|Plu_No|SalesMode|Desc|UnitPrice|ItemCode|PackDate|ShelfLife|FixedPrice
 //
@@ -10,10 +11,8 @@
 
 namespace pondus {
 
-// Reads the TILLV10 record sets whatever the source system.
 void exportCasCl5500J(SendContext& context) {
-    runCasExport(context, {targetModel(TargetModelId::CasCl5500J), {}}, SourcePath::Tillv10,
-                 casTillv10Record);
+    runCasExport(context, {targetModel(TargetModelId::CasCl5500J), {}});
 }
 
 } // namespace pondus

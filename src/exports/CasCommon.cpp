@@ -44,8 +44,7 @@ CasRecord casTillv10Record(ExportRun& run, const PathSets& sets, const CasSettin
     return record;
 }
 
-void runCasExport(SendContext& context, const CasModel& model, SourcePath path,
-                  CasRecordOf recordOf) {
+void runCasExport(SendContext& context, const CasModel& model) {
     ExportRun run(context);
     run.readWidths();
     CasSettings settings = readCasSettings(run, model);
@@ -54,6 +53,8 @@ void runCasExport(SendContext& context, const CasModel& model, SourcePath path,
         generalValues.push_back(context.settings.readString("GENERAL", key, ""));
     ensureLogTempFolder(context);
 
+    SourcePath path = recordPathOf(model.model, context.source);
+    CasRecordOf recordOf = casRecordOf(path);
     PathSets sets = pathSetsOf(context.data, path);
     applyChangedSince(context, path);
     run.walk(sets.stock, sets.price, {context.targetFile, std::nullopt, settings.listFile}, [&] {
@@ -61,7 +62,9 @@ void runCasExport(SendContext& context, const CasModel& model, SourcePath path,
         std::string line = casLine(settings, record, generalValues);
         std::string listLine =
             pluListLine(record.pluNo, record.plu.descriptionField, record.plu.formattedPrice);
-        return ExportRun::RecordLines{std::move(record.plu), std::move(line), std::move(listLine),
+        return ExportRun::RecordLines{std::move(record.plu),
+                                      std::move(line),
+                                      std::move(listLine),
                                       {record.salesMode, record.shelfLife, {}}};
     });
     removeChangedSince(context.data);

@@ -40,6 +40,9 @@ struct CasRecord {
 using CasRecordOf = CasRecord (*)(ExportRun& run, const PathSets& sets,
                                   const CasSettings& settings);
 
+// The builder of the path's records (CasCl5000J.cpp).
+CasRecordOf casRecordOf(SourcePath path);
+
 // The TILLV10 record: sales mode "1" when the weight status begins with "1",
 // shelf life from its characters 2 to 4, both over the column defaults.
 CasRecord casTillv10Record(ExportRun& run, const PathSets& sets, const CasSettings& settings);
@@ -57,10 +60,9 @@ struct CasModel {
     std::vector<std::string_view> generalColumns;
 };
 
-// The CAS export over the path: the download file named by the target file
-// field, the PLU list file, the Changed Since filter, then the link program
-// started with no parameters.
-void runCasExport(SendContext& context, const CasModel& model, SourcePath path,
-                  CasRecordOf recordOf);
+// The CAS export over the records that the model's row names for the source
+// system: the download file named by the target file field, the PLU list file,
+// the Changed Since filter, then the link program started with no parameters.
+void runCasExport(SendContext& context, const CasModel& model);
 
 } // namespace pondus

@@ -218,8 +218,8 @@ Bc4000Record kelpRecord(ExportRun& run, const PathSets& sets) {
 void exportIshidaBc4000(SendContext& context) {
     ExportRun run(context);
     run.readWidths();
-    IshidaSettings settings =
-        readIshidaSettings(run, targetModel(TargetModelId::IshidaBc4000), bc4000Header1);
+    const TargetModel& model = targetModel(TargetModelId::IshidaBc4000);
+    IshidaSettings settings = readIshidaSettings(run, model, bc4000Header1);
     const IniFile& ini = context.settings;
     ScaleFields defaults{ini.readString(run.section(), "SalesMode", ""),
                          ini.readString(run.section(), "ShelfLife", ""),
@@ -227,7 +227,7 @@ void exportIshidaBc4000(SendContext& context) {
     Bc4000Line line(ini, run.section(), settings, ini.readString(run.section(), "Desc", "2,"));
     ensureLogTempFolder(context);
 
-    SourcePath path = sourcePathOf(context.source);
+    SourcePath path = recordPathOf(model, context.source);
     PathSets sets = pathSetsOf(context.data, path);
     applyChangedSince(context, path);
     run.walk(sets.stock, sets.price, {context.targetFile, settings.headerLine(), settings.listFile},

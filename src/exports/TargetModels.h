@@ -4,12 +4,14 @@
 #include <string_view>
 
 // The nine target models and everything that differs between them outside
-// their line format: which routine writes the file, which sources it accepts,
-// its default files, how the window treats it and what its link program is
-// called. Adding a model is one row here and one export file.
+// their line format: which routine writes the file, which sources it accepts
+// and which records it reads, its default files, how the window treats it and
+// what its link program is called. Adding a model is one row here and one
+// export file.
 namespace pondus {
 
 struct SendContext;
+enum class SourcePath; // exports/DirectSend.h
 
 enum class TargetModelId {
     IshidaBc3000,
@@ -34,11 +36,18 @@ struct LinkProgram {
 
 using ExportRoutine = void (*)(SendContext&);
 
+// Which store records a model's routine walks.
+enum class ModelRecords {
+    Tillv10,     // the TILLV10 record sets, whatever the source system
+    OfTheSource, // the source system's own (sourcePathOf)
+};
+
 struct TargetModel {
     TargetModelId id;
     std::string_view name; // the target selector's text and the settings section
     ExportRoutine routine;
     bool tillv10Only;            // SEND refuses every other source system
+    ModelRecords records;        // the records its routine walks
     std::string_view targetFile; // TARGET_FILE stored at start-up, relative to the app folder
     bool fixedFile;              // the routine fixes its file name: the window locks edtTarget
     bool forcesBarcodePlu;       // at start-up "Barcode = Sku Code" is ticked and locked
@@ -53,6 +62,10 @@ std::span<const TargetModel> targetModels();
 const TargetModel* findTargetModel(std::string_view name);
 
 const TargetModel& targetModel(TargetModelId id);
+
+// The record path that a send of the model from the source system walks, and
+// so the records that check examines for it.
+SourcePath recordPathOf(const TargetModel& model, std::string_view source);
 
 // TARGET_FILE stored at start-up for a target text whose model has no row.
 inline constexpr std::string_view otherTargetFile = "Data\\Scale\\Scale.txt";

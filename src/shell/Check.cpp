@@ -222,7 +222,7 @@ PluRecord prepareRecord(ExportRun& run, const PathSets& sets, SourcePath path) {
 }
 
 void checkRecords(SendContext& context, const TargetModel& model, Report& report) {
-    SourcePath path = model.tillv10Only ? SourcePath::Tillv10 : sourcePathOf(context.source);
+    SourcePath path = recordPathOf(model, context.source);
     PathSets sets = pathSetsOf(context.data, path);
     if (!sets.stock.isOpen())
         return;
