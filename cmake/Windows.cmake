@@ -61,6 +61,16 @@ if(CMAKE_CROSSCOMPILING)
   add_library(nlohmann_json::nlohmann_json ALIAS pondus_nlohmann_json)
 endif()
 
+# CLI11, the command line's parser, likewise: Debian's libcli11-dev.
+if(CMAKE_CROSSCOMPILING)
+  find_path(PONDUS_CLI11_DIR CLI/CLI.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  set(PONDUS_CLI11_INCLUDE_DIR ${PROJECT_BINARY_DIR}/cli11-include)
+  file(COPY ${PONDUS_CLI11_DIR}/CLI DESTINATION ${PONDUS_CLI11_INCLUDE_DIR})
+  add_library(pondus_cli11 INTERFACE)
+  target_include_directories(pondus_cli11 SYSTEM INTERFACE ${PONDUS_CLI11_INCLUDE_DIR})
+  add_library(CLI11::CLI11 ALIAS pondus_cli11)
+endif()
+
 if(CMAKE_CROSSCOMPILING AND PONDUS_BUILD_TESTS)
   # GoogleTest from the sources of Debian's googletest package, built with
   # this compiler.

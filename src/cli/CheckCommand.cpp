@@ -5,15 +5,14 @@
 #include "shell/Check.h"
 #include "shell/Startup.h"
 
+#include <CLI/CLI.hpp>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
 namespace pondus::cli {
 
 namespace {
-
-constexpr const char* CheckUsage =
-    "usage: pondus-cli [--app-dir DIR] check [--source TEXT] [--target TEXT]... [--json]\n";
 
 // At most this many item codes on a problem's line; the rest are counted.
 constexpr size_t ItemsShown = 10;
@@ -43,31 +42,37 @@ std::string problemsAsJson(const std::vector<CheckProblem>& problems) {
     return array.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-} // namespace
-
-int runCheckCommand(Context& context, const std::vector<std::string>& args) {
-    std::string problem;
-    std::optional<CommandOptions> options =
-        parseOptions(args, {"--source", "--target", "--json"}, problem);
-    if (!options) {
-        context.err << "pondus-cli check: " << problem << "\n" << CheckUsage;
-        return UsageError;
-    }
+int runCheckCommand(Context& context, const CommandOptions& options) {
     IniFile settings = openSettingsFile(context.appFolder);
     CheckRequest request;
-    request.source = options->source.value_or(settings.readString("GENERAL", "DEFAULT_SOURCE", ""));
-    request.targets = options->targets;
+    request.source = options.source.value_or(settings.readString("GENERAL", "DEFAULT_SOURCE", ""));
+    request.targets = options.targets;
     if (request.targets.empty())
         request.targets.push_back(settings.readString("GENERAL", "DEFAULT_TARGET", ""));
     request.clock = currentDateTime();
 
     std::vector<CheckProblem> problems = runCheck(request, context.appFolder, settings);
-    if (options->json)
+    if (options.json)
         context.out << problemsAsJson(problems) << "\n";
     else
         for (const CheckProblem& found : problems)
             printProblem(context.out, found);
     return problems.empty() ? Success : Failure;
+}
+
+} // namespace
+
+void addCheckCommand(CLI::App& parser, CommandBody& chosen) {
+    auto options = std::make_shared<CommandOptions>();
+    CLI::App* command = parser.add_subcommand("check", "Finds what would make a scale file wrong");
+    addSourceOption(*command, *options);
+    addTargetsOption(*command, *options,
+                     "A target model to check (default:\nGENERAL/DEFAULT_TARGET); more than "
+                     "once\nfor several");
+    command->add_flag("--json", options->json, "The problems as a JSON array");
+    command->callback([options, &chosen] {
+        chosen = [options](Context& context) { return runCheckCommand(context, *options); };
+    });
 }
 
 } // namespace pondus::cli

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace pondus {
 class InstanceLock;
@@ -22,16 +27,24 @@ struct Context {
     bool errIsTerminal = false;
 };
 
-// Runs "pondus-cli [--app-dir DIR] COMMAND ..."; args excludes the program name.
+// Runs "pondus-cli [--app-dir DIR] COMMAND ...", "pondus-cli --version" or
+// "pondus-cli [COMMAND] --help"; args excludes the program name. A usage error
+// is one line on err and exit status 2.
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         bool errIsTerminal = false);
 
-// The subcommands; args are those after the command's own name.
-int runConfig(Context& context, const std::vector<std::string>& args);
-int runSendCommand(Context& context, const std::vector<std::string>& args);
-int runConvertCommand(Context& context, const std::vector<std::string>& args);
-int runHistoryCommand(Context& context, const std::vector<std::string>& args);
-int runCheckCommand(Context& context, const std::vector<std::string>& args);
+// The body of the command that the command line names, bound to its options.
+using CommandBody = std::function<int(Context&)>;
+
+// The subcommands. Each adds its name, its options and their help to the
+// parser; when the command line names it, chosen becomes its body. A value or
+// a combination of options that the command refuses throws a CLI11 error,
+// which makes a usage error.
+void addSendCommand(CLI::App& parser, CommandBody& chosen);
+void addConvertCommand(CLI::App& parser, CommandBody& chosen);
+void addConfigCommand(CLI::App& parser, CommandBody& chosen);
+void addHistoryCommand(CLI::App& parser, CommandBody& chosen);
+void addCheckCommand(CLI::App& parser, CommandBody& chosen);
 
 // The single-instance lock that send and convert hold like the window does;
 // nothing, after saying so on standard error, when another instance holds it.

@@ -5,7 +5,7 @@
 #include "cli/TerminalFrontend.h"
 #include "platform/Platform.h"
 
-#include <cctype>
+#include <CLI/CLI.hpp>
 #include <optional>
 #include <ostream>
 
@@ -29,91 +29,77 @@ std::optional<DateTime> parseClockMinute(const std::string& text) {
 
 } // namespace
 
-std::optional<CommandOptions> parseOptions(const std::vector<std::string>& args,
-                                           const std::set<std::string>& allowed,
-                                           std::string& problem) {
-    CommandOptions options;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& name = args[i];
-        if (!allowed.count(name)) {
-            problem = "unknown option " + name;
-            return std::nullopt;
-        }
-        if (name == "--no-launch") {
-            options.noLaunch = true;
-            continue;
-        }
-        if (name == "--log") {
-            options.log = true;
-            continue;
-        }
-        if (name == "--dry-run") {
-            options.dryRun = true;
-            continue;
-        }
-        if (name == "--json") {
-            options.json = true;
-            continue;
-        }
-        if (i + 1 >= args.size()) {
-            problem = name + " needs a value";
-            return std::nullopt;
-        }
-        const std::string& value = args[++i];
-        if (name == "--source") {
-            options.source = value;
-        } else if (name == "--target") {
-            if (!options.target)
-                options.target = value;
-            options.targets.push_back(value);
-        } else if (name == "--source-file") {
-            options.sourceFile = value;
-        } else if (name == "--target-file") {
-            options.targetFile = value;
-        } else if (name == "--changed-since" && value == "last") {
-            options.changedSinceLast = true;
-        } else if (name == "--changed-since") {
-            options.changedSince = parseChangedSinceDate(value);
-            if (!options.changedSince) {
-                problem = "--changed-since needs a date DD/MM/YYYY or last, not " + value;
-                return std::nullopt;
-            }
-        } else if (name == "--at") {
-            options.at = parseClockMinute(value);
-            if (!options.at) {
-                problem = "--at needs a date and time YYYY-MM-DDTHH:MM, not " + value;
-                return std::nullopt;
-            }
-        }
-    }
-    if (options.targets.size() > 1 && (options.targetFile || options.dryRun)) {
-        problem = std::string(options.targetFile ? "--target-file" : "--dry-run") +
-                  " goes with one --target";
-        return std::nullopt;
-    }
-    // send prints JSON only for a preview; check always can.
-    if (options.json && !options.dryRun && allowed.count("--dry-run")) {
-        problem = "--json goes with --dry-run";
-        return std::nullopt;
-    }
-    return options;
+void addSourceOption(CLI::App& command, CommandOptions& options) {
+    command.add_option("--source", options.source,
+                       "The source system\n(default: GENERAL/DEFAULT_SOURCE)");
 }
 
-int runTerminalCommand(Context& context, const std::vector<std::string>& args,
-                       const TerminalCommand& command, const TerminalAction& action) {
-    std::string problem;
-    std::optional<CommandOptions> options = parseOptions(args, command.allowed, problem);
-    if (!options) {
-        context.err << "pondus-cli " << command.name << ": " << problem << "\n" << command.usage;
-        return UsageError;
-    }
+void addTargetsOption(CLI::App& command, CommandOptions& options, const std::string& help) {
+    command.add_option("--target", options.targets, help)
+        ->allow_extra_args(false) // one value a time, taken as given (no "[a,b]" lists)
+        ->each([&options](const std::string& target) {
+            if (!options.target)
+                options.target = target;
+        });
+}
+
+void addFileOptions(CLI::App& command, CommandOptions& options) {
+    command
+        .add_option("--target-file", options.targetFile,
+                    "The target file (default: TARGET_FILE\nof the target's section)")
+        ->type_name("PATH");
+    command
+        .add_option("--source-file", options.sourceFile,
+                    "The source file (default: SOURCE_FILE\nof the source's section)")
+        ->type_name("PATH");
+}
+
+void addChangedSinceOption(CLI::App& command, CommandOptions& options) {
+    command
+        .add_option_function<std::string>(
+            "--changed-since",
+            [&options](const std::string& text) {
+                if (text == "last") {
+                    options.changedSinceLast = true;
+                    return;
+                }
+                options.changedSince = parseChangedSinceDate(text);
+                if (!options.changedSince)
+                    throw CLI::ValidationError("--changed-since",
+                                               "needs a date DD/MM/YYYY or last, not " + text);
+            },
+            "Only the items changed since that date,\nor since the last completed send of\n"
+            "the target model")
+        ->type_name("DD/MM/YYYY|last");
+}
+
+void addClockOption(CLI::App& command, CommandOptions& options) {
+    command
+        .add_option_function<std::string>(
+            "--at",
+            [&options](const std::string& text) {
+                options.at = parseClockMinute(text);
+                if (!options.at)
+                    throw CLI::ValidationError(
+                        "--at", "needs a date and time YYYY-MM-DDTHH:MM, not " + text);
+            },
+            "The export's clock (default: now)")
+        ->type_name("YYYY-MM-DDTHH:MM");
+}
+
+void addLogOption(CLI::App& command, CommandOptions& options) {
+    command.add_flag("--log", options.log, "Print the export log panes after the run");
+}
+
+int runTerminalCommand(Context& context, const CommandOptions& options,
+                       const TerminalAction& action) {
     std::unique_ptr<InstanceLock> lock = takeInstanceLock(context);
     if (!lock)
         return Failure;
 
     std::optional<TerminalFrontend> frontend;
     try {
-        frontend.emplace(context.out, context.err, context.errIsTerminal, options->log);
+        frontend.emplace(context.out, context.err, context.errIsTerminal, options.log);
     } catch (const std::exception& error) {
         TerminalFrontend plain(context.out, context.err, context.errIsTerminal, false);
         reportError(plain, error.what());
@@ -121,7 +107,7 @@ int runTerminalCommand(Context& context, const std::vector<std::string>& args,
     }
     bool completed = false;
     try {
-        completed = action(*options, *frontend);
+        completed = action(options, *frontend);
     } catch (const std::exception& error) {
         reportError(*frontend, error.what());
     }

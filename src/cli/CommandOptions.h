@@ -4,17 +4,20 @@
 
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace pondus::cli {
 
 struct Context;
 class TerminalFrontend;
 
-// The options of send and convert; each replaces what the window would hold
-// after start-up.
+// The options of send, convert and check; each replaces what the window would
+// hold after start-up.
 struct CommandOptions {
     std::optional<std::string> source;
     std::optional<std::string> target; // the first --target
@@ -30,24 +33,22 @@ struct CommandOptions {
     bool json = false;
 };
 
-// Parses the options a command allows ("--source", "--log", ...). On a usage
-// error returns nothing and sets problem to a one-line reason.
-std::optional<CommandOptions> parseOptions(const std::vector<std::string>& args,
-                                           const std::set<std::string>& allowed,
-                                           std::string& problem);
+// The options these commands share, each with its help line, added to a
+// command in the order of the calls.
+void addSourceOption(CLI::App& command, CommandOptions& options);
+// --target, given more than once for targets in turn; help says what that does.
+void addTargetsOption(CLI::App& command, CommandOptions& options, const std::string& help);
+void addFileOptions(CLI::App& command, CommandOptions& options);
+void addChangedSinceOption(CLI::App& command, CommandOptions& options);
+void addClockOption(CLI::App& command, CommandOptions& options);
+void addLogOption(CLI::App& command, CommandOptions& options);
 
-// What send and convert share around their action: the options the command
-// allows (a usage error exits 2 with the usage text), the single-instance
-// lock, a terminal frontend, an escaping error shown as the general error
-// report, and the log panes printed for --log. The action returns whether the
-// command ran to its end.
-struct TerminalCommand {
-    const char* name;
-    std::set<std::string> allowed;
-    const char* usage;
-};
+// What send and convert share around their action: the single-instance lock,
+// a terminal frontend, an escaping error shown as the general error report,
+// and the log panes printed for --log. The action returns whether the command
+// ran to its end.
 using TerminalAction = std::function<bool(const CommandOptions&, TerminalFrontend&)>;
-int runTerminalCommand(Context& context, const std::vector<std::string>& args,
-                       const TerminalCommand& command, const TerminalAction& action);
+int runTerminalCommand(Context& context, const CommandOptions& options,
+                       const TerminalAction& action);
 
 } // namespace pondus::cli

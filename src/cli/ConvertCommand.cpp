@@ -7,15 +7,13 @@
 #include "shell/SendWorkflow.h"
 #include "shell/Startup.h"
 
+#include <CLI/CLI.hpp>
+#include <memory>
 #include <ostream>
 
 namespace pondus::cli {
 
 namespace {
-
-constexpr const char* ConvertUsage =
-    "usage: pondus-cli [--app-dir DIR] convert [--target TEXT] [--target-file PATH]\n"
-    "           [--source-file PATH] [--log]\n";
 
 ConvertRequest startupRequest(IniFile& settings, const CommandOptions& options,
                               const std::string& appFolder) {
@@ -32,13 +30,9 @@ ConvertRequest startupRequest(IniFile& settings, const CommandOptions& options,
     return request;
 }
 
-} // namespace
-
-int runConvertCommand(Context& context, const std::vector<std::string>& args) {
-    TerminalCommand command{
-        "convert", {"--target", "--target-file", "--source-file", "--log"}, ConvertUsage};
+int runConvertCommand(Context& context, const CommandOptions& parsed) {
     return runTerminalCommand(
-        context, args, command, [&](const CommandOptions& options, TerminalFrontend& frontend) {
+        context, parsed, [&context](const CommandOptions& options, TerminalFrontend& frontend) {
             IniFile settings = openSettingsFile(context.appFolder);
             ConvertRequest request = startupRequest(settings, options, context.appFolder);
             Session session{context.appFolder, settings,
@@ -49,6 +43,23 @@ int runConvertCommand(Context& context, const std::vector<std::string>& args) {
             frontend.showMessage("Data Export Completed");
             return true;
         });
+}
+
+} // namespace
+
+void addConvertCommand(CLI::App& parser, CommandBody& chosen) {
+    auto options = std::make_shared<CommandOptions>();
+    CLI::App* command =
+        parser.add_subcommand("convert", "Turns a BRAVUS text export into a scale file");
+    addFileOptions(*command, *options);
+    command
+        ->add_option("--target", options->target,
+                     "The target model\n(default: GENERAL/DEFAULT_TARGET)")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeFirst);
+    addLogOption(*command, *options);
+    command->callback([options, &chosen] {
+        chosen = [options](Context& context) { return runConvertCommand(context, *options); };
+    });
 }
 
 } // namespace pondus::cli

@@ -2,17 +2,16 @@
 #include "cli/Cli.h"
 #include "shell/History.h"
 
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <iomanip>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
 namespace pondus::cli {
 
 namespace {
-
-constexpr const char* HistoryUsage =
-    "usage: pondus-cli [--app-dir DIR] history [--target TEXT] [--last N] [--json]\n";
 
 struct HistoryOptions {
     std::optional<std::string> target;
@@ -26,34 +25,6 @@ std::optional<int> positiveNumber(const std::string& text) {
     if (error != std::errc() || end != text.data() + text.size() || value < 1)
         return std::nullopt;
     return value;
-}
-
-std::optional<HistoryOptions> parseHistoryOptions(const std::vector<std::string>& args,
-                                                  std::string& problem) {
-    HistoryOptions options;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& name = args[i];
-        if (name == "--json") {
-            options.json = true;
-            continue;
-        }
-        if (name != "--target" && name != "--last") {
-            problem = "unknown option " + name;
-            return std::nullopt;
-        }
-        if (i + 1 >= args.size()) {
-            problem = name + " needs a value";
-            return std::nullopt;
-        }
-        const std::string& value = args[++i];
-        if (name == "--target") {
-            options.target = value;
-        } else if (!(options.last = positiveNumber(value))) {
-            problem = "--last needs a whole number above 0, not " + value;
-            return std::nullopt;
-        }
-    }
-    return options;
 }
 
 nlohmann::ordered_json entryJson(const HistoryEntry& entry) {
@@ -102,24 +73,39 @@ void printTable(std::ostream& out, const std::vector<HistoryEntry>& entries) {
             << entry.target << std::setw(15) << entry.source << entry.message << "\n";
 }
 
-} // namespace
-
-int runHistoryCommand(Context& context, const std::vector<std::string>& args) {
-    std::string problem;
-    std::optional<HistoryOptions> options = parseHistoryOptions(args, problem);
-    if (!options) {
-        context.err << "pondus-cli history: " << problem << "\n" << HistoryUsage;
-        return UsageError;
-    }
+int runHistoryCommand(Context& context, const HistoryOptions& options) {
     try {
         std::vector<HistoryEntry> entries =
-            readHistory(context.appFolder, options->target, options->last);
-        (options->json ? printJson : printTable)(context.out, entries);
+            readHistory(context.appFolder, options.target, options.last);
+        (options.json ? printJson : printTable)(context.out, entries);
         return Success;
     } catch (const Error& error) {
         context.err << error.what() << "\n";
         return Failure;
     }
+}
+
+} // namespace
+
+void addHistoryCommand(CLI::App& parser, CommandBody& chosen) {
+    auto options = std::make_shared<HistoryOptions>();
+    CLI::App* command = parser.add_subcommand("history", "Lists the runs of the send history");
+    command->add_option("--target", options->target, "Only the runs of this target model");
+    command
+        ->add_option_function<std::string>(
+            "--last",
+            [options](const std::string& text) {
+                options->last = positiveNumber(text);
+                if (!options->last)
+                    throw CLI::ValidationError("--last",
+                                               "needs a whole number above 0, not " + text);
+            },
+            "Only the last N runs")
+        ->type_name("N");
+    command->add_flag("--json", options->json, "The runs as a JSON array");
+    command->callback([options, &chosen] {
+        chosen = [options](Context& context) { return runHistoryCommand(context, *options); };
+    });
 }
 
 } // namespace pondus::cli

@@ -10,18 +10,14 @@
 #include "shell/SendWorkflow.h"
 #include "shell/Startup.h"
 
+#include <CLI/CLI.hpp>
+#include <memory>
 #include <optional>
 #include <ostream>
 
 namespace pondus::cli {
 
 namespace {
-
-constexpr const char* SendUsage =
-    "usage: pondus-cli [--app-dir DIR] send [--source TEXT] [--target TEXT]...\n"
-    "           [--target-file PATH] [--source-file PATH] [--changed-since DD/MM/YYYY]\n"
-    "           [--changed-since last] [--at YYYY-MM-DDTHH:MM] [--no-launch] [--log]\n"
-    "           [--dry-run [--json]]\n";
 
 // --no-launch: the command line the send would have started, on standard output.
 class PrintingStarter : public ProgramStarter {
@@ -103,16 +99,18 @@ bool sendTo(Context& context, const CommandOptions& options, Frontend& frontend,
     return result == SendResult::Completed;
 }
 
-} // namespace
+// The combinations a send refuses, in the words of a usage error.
+void checkCombinations(const CommandOptions& options) {
+    if (options.targets.size() > 1 && (options.targetFile || options.dryRun))
+        throw CLI::ValidationError(std::string(options.targetFile ? "--target-file" : "--dry-run") +
+                                   " goes with one --target");
+    if (options.json && !options.dryRun)
+        throw CLI::ValidationError("--json goes with --dry-run");
+}
 
-int runSendCommand(Context& context, const std::vector<std::string>& args) {
-    TerminalCommand command{"send",
-                            {"--source", "--target", "--target-file", "--source-file",
-                             "--changed-since", "--at", "--no-launch", "--log", "--dry-run",
-                             "--json"},
-                            SendUsage};
+int runSendCommand(Context& context, const CommandOptions& parsed) {
     return runTerminalCommand(
-        context, args, command, [&](const CommandOptions& options, TerminalFrontend& frontend) {
+        context, parsed, [&context](const CommandOptions& options, TerminalFrontend& frontend) {
             if (options.dryRun)
                 return runDryRun(context, options, frontend, [&](Session& scratch) {
                     SendRequest request =
@@ -137,6 +135,31 @@ int runSendCommand(Context& context, const std::vector<std::string>& args) {
             }
             return allCompleted;
         });
+}
+
+} // namespace
+
+void addSendCommand(CLI::App& parser, CommandBody& chosen) {
+    auto options = std::make_shared<CommandOptions>();
+    CLI::App* command = parser.add_subcommand("send", "Writes a scale model's file, as SEND does");
+    addSourceOption(*command, *options);
+    addTargetsOption(*command, *options,
+                     "The target model (default:\nGENERAL/DEFAULT_TARGET); more than once:\n"
+                     "one run to each in turn");
+    addFileOptions(*command, *options);
+    addChangedSinceOption(*command, *options);
+    addClockOption(*command, *options);
+    command->add_flag("--no-launch", options->noLaunch,
+                      "Write the files but start no link\nprogram: print its command line");
+    addLogOption(*command, *options);
+    command->add_flag("--dry-run", options->dryRun,
+                      "Show what the scale would get that\ndiffers from the last completed send;\n"
+                      "change nothing");
+    command->add_flag("--json", options->json, "The dry run's result as JSON");
+    command->callback([options, &chosen] {
+        checkCombinations(*options);
+        chosen = [options](Context& context) { return runSendCommand(context, *options); };
+    });
 }
 
 } // namespace pondus::cli

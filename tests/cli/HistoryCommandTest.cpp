@@ -280,6 +280,6 @@ TEST(CliHistoryUsage, EmptyHistoryAndUsageErrors) {
         all.insert(all.end(), args.begin(), args.end());
         std::ostringstream usageOut, usageErr;
         EXPECT_EQ(cli::run(all, usageOut, usageErr), 2) << args[1];
-        EXPECT_NE(usageErr.str().find("usage: pondus-cli"), std::string::npos);
+        EXPECT_EQ(usageErr.str().rfind("pondus-cli " + args[0] + ": ", 0), 0u) << usageErr.str();
     }
 }

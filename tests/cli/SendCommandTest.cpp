@@ -217,7 +217,9 @@ TEST_F(CliSend, UsageErrors) {
     for (const auto& args : cases) {
         Result result = cli(args);
         EXPECT_EQ(result.code, 2) << args[1];
-        EXPECT_NE(result.err.find("usage: pondus-cli"), std::string::npos) << result.err;
+        // One line that names the command.
+        EXPECT_EQ(result.err.rfind("pondus-cli " + args[0] + ": ", 0), 0u) << result.err;
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
         EXPECT_EQ(result.out, "");
     }
     EXPECT_FALSE(std::filesystem::exists(app.path() / "Data" / "Scale" / "BC815.txt"));
