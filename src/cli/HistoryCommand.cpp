@@ -74,15 +74,18 @@ void printTable(std::ostream& out, const std::vector<HistoryEntry>& entries) {
 }
 
 int runHistoryCommand(Context& context, const HistoryOptions& options) {
+    std::vector<HistoryEntry> entries;
     try {
-        std::vector<HistoryEntry> entries =
-            readHistory(context.appFolder, options.target, options.last);
-        (options.json ? printJson : printTable)(context.out, entries);
-        return Success;
+        entries = readHistory(context.appFolder, options.target, options.last);
+    } catch (const HistoryMovedAside& moved) {
+        // A damaged history, moved aside: said on standard error, read as none.
+        context.err << moved.what() << "\n";
     } catch (const Error& error) {
         context.err << error.what() << "\n";
         return Failure;
     }
+    (options.json ? printJson : printTable)(context.out, entries);
+    return Success;
 }
 
 } // namespace

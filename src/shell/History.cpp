@@ -37,6 +37,13 @@ constexpr const char* Schema =
     "CREATE TABLE IF NOT EXISTS KeptRecords (RunId INTEGER PRIMARY KEY, Target TEXT NOT NULL,"
     " Records BLOB NOT NULL);";
 
+// The tables where earlier versions kept the records; they are still read.
+constexpr const char* EarlierSchema =
+    "CREATE TABLE LastSentRecords (Target TEXT PRIMARY KEY, RunId INTEGER NOT NULL,"
+    " Records BLOB NOT NULL);"
+    "CREATE TABLE LastSent (Target TEXT PRIMARY KEY, RunId INTEGER NOT NULL,"
+    " Records BLOB NOT NULL);";
+
 // A failure of the history database, with SQLite's code and message.
 struct DatabaseError {
     int code;
@@ -248,13 +255,22 @@ bool hasTable(Database& db, const char* name) {
     return table.step();
 }
 
-// The records of a completed send become those of its target model.
-void keepRecords(Database& db, const std::string& target, int64_t runId,
-                 const SentRecords& records) {
-    Statement kept(db, "INSERT INTO KeptRecords VALUES (?, ?, zeroblob(?))");
-    kept.bind(1, runId).bind(2, target).bind(3, int64_t(records.byteCount()));
-    kept.run();
-    writeBlob(db, "KeptRecords", "Records", runId, records.chunks());
+// The records kept for the target model and the start of the run they last
+// came from, in whichever form the history keeps them.
+std::optional<LastSend> keptSend(Database& db, const std::string& target) {
+    for (const KeptForm& form : keptForms) {
+        if (!hasTable(db, form.table))
+            continue;
+        Statement kept(db, form.query);
+        kept.bind(1, target);
+        if (kept.step())
+            return LastSend{kept.text(0), form.unpack(kept.text(1))};
+    }
+    return std::nullopt;
+}
+
+// Removes the records kept for the target model by runs other than runId.
+void removeRecordsKeptBefore(Database& db, const std::string& target, int64_t runId) {
     Statement older(db, "DELETE FROM KeptRecords WHERE Target = ? AND RunId <> ?");
     older.bind(1, target).bind(2, runId);
     older.run();
@@ -265,6 +281,16 @@ void keepRecords(Database& db, const std::string& target, int64_t runId,
             remove.bind(1, target);
             remove.run();
         }
+}
+
+// The records of a completed send become those of its target model.
+void keepRecords(Database& db, const std::string& target, int64_t runId,
+                 const SentRecords& records) {
+    Statement kept(db, "INSERT INTO KeptRecords VALUES (?, ?, zeroblob(?))");
+    kept.bind(1, runId).bind(2, target).bind(3, int64_t(records.byteCount()));
+    kept.run();
+    writeBlob(db, "KeptRecords", "Records", runId, records.chunks());
+    removeRecordsKeptBefore(db, target, runId);
 }
 
 void insertRun(Database& db, const HistoryEntry& entry, const SentRecords* records) {
@@ -291,25 +317,130 @@ void insertRun(Database& db, const HistoryEntry& entry, const SentRecords* recor
         keepRecords(db, entry.target, runId, *records);
 }
 
+DatabaseError damage(const std::string& problem) {
+    return {SQLITE_CORRUPT, problem};
+}
+
 bool isDamage(int code) {
     int primary = code & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// The tables, views and triggers of the database but SQLite's own, each as
+// its kind and its columns: name, type, NOT NULL and place in the primary key.
+std::map<std::string, std::string> tablesOf(Database& db) {
+    std::map<std::string, std::string> tables;
+    Statement objects(db, "SELECT name, type FROM sqlite_master WHERE type <> 'index'"
+                          " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    while (objects.step()) {
+        std::string form = objects.text(1);
+        Statement columns(db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)");
+        columns.bind(1, objects.text(0));
+        while (columns.step())
+            form += "; " + columns.text(0) + " " + columns.text(1) + " " + columns.text(2) + " " +
+                    columns.text(3);
+        tables.emplace(objects.text(0), std::move(form));
+    }
+    return tables;
+}
+
+// The tables as this program makes them, its earlier forms included.
+const std::map<std::string, std::string>& historyTables() {
+    static const std::map<std::string, std::string> tables = [] {
+        Database made(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        made.exec(Schema);
+        made.exec(EarlierSchema);
+        return tablesOf(made);
+    }();
+    return tables;
+}
+
+// Whether the database holds a history: false when it holds no table at all,
+// as a history never written to. A history with a table that is missing or not
+// as this program makes it is damaged: it would fail every run alike.
+bool holdsHistory(Database& db) {
+    std::map<std::string, std::string> tables = tablesOf(db);
+    if (tables.empty())
+        return false;
+    const std::map<std::string, std::string>& made = historyTables();
+    for (const auto& [name, form] : tables) {
+        auto known = made.find(name);
+        if (known == made.end())
+            throw damage("it holds " + name + ", which no send history has");
+        if (known->second != form)
+            throw damage("its table " + name + " is not as a send history has it");
+    }
+    for (const char* needed : {"Runs", "RunFiles"})
+        if (!tables.count(needed))
+            throw damage(std::string("its table ") + needed + " is missing");
+    return true;
 }
 
 std::filesystem::path withJournalSuffix(std::filesystem::path file) {
     return file += "-journal";
 }
 
-// Moves the damaged database (and its journal) to History.damaged-<time>.db;
-// gives the new name.
-std::string moveAside(const std::filesystem::path& file) {
+// Moves the file to the name, unless something has that name already: a
+// second link to the file fails there, where a rename would replace it. A file
+// system without links gets a rename to the name, found free just before.
+std::error_code moveWithoutReplacing(const std::filesystem::path& from,
+                                     const std::filesystem::path& to) {
+    std::error_code error, ignored;
+    std::filesystem::create_hard_link(from, to, error);
+    if (!error) {
+        if (std::filesystem::remove(from, error); error)
+            std::filesystem::remove(to, ignored);
+        return error;
+    }
+    if (error == std::errc::file_exists || std::filesystem::exists(to, ignored))
+        return std::make_error_code(std::errc::file_exists);
+    std::filesystem::rename(from, to, error);
+    return error;
+}
+
+// Enough copies for every damaged history that a second can see; a bound, so
+// that a folder that claims every name cannot keep the move going.
+constexpr int MostCopiesPerSecond = 1000;
+
+// Moves the damaged history, with its journal, to a copy of its own:
+// History.damaged-<time>.db, else History.damaged-<time>-2.db and so on, never
+// over an earlier copy. The copy's name, or the reason it could not be moved.
+std::error_code moveAside(const std::filesystem::path& file, std::filesystem::path& copy) {
     std::string stamp = isoDateTime(currentDateTime());
     std::erase(stamp, ':');
-    std::filesystem::path aside = file.parent_path() / ("History.damaged-" + stamp + ".db");
+    std::error_code error = std::make_error_code(std::errc::file_exists);
+    for (int number = 1; number <= MostCopiesPerSecond && error == std::errc::file_exists;
+         ++number) {
+        std::string suffix = number == 1 ? "" : "-" + std::to_string(number);
+        copy = file.parent_path() / ("History.damaged-" + stamp + suffix + ".db");
+        std::error_code ignored;
+        if (!std::filesystem::exists(withJournalSuffix(copy), ignored))
+            error = moveWithoutReplacing(file, copy);
+    }
+    if (error)
+        return error;
     std::error_code ignored;
-    std::filesystem::rename(file, aside, ignored);
-    std::filesystem::rename(withJournalSuffix(file), withJournalSuffix(aside), ignored);
-    return nameText(aside);
+    std::filesystem::path journal = withJournalSuffix(file);
+    // A journal left beside the new history could be played back into it.
+    if (std::filesystem::exists(journal, ignored) &&
+        moveWithoutReplacing(journal, withJournalSuffix(copy)))
+        std::filesystem::remove(journal, ignored);
+    return {};
+}
+
+// A damaged history moved aside, so that the next run starts a new one, and
+// the warning that says so; no copy when it could not be moved.
+struct MovedAside {
+    std::optional<std::filesystem::path> copy;
+    std::string warning;
+};
+
+MovedAside moveAsideDamaged(const std::filesystem::path& file, const std::string& problem) {
+    std::string damaged = "The send history " + nameText(file) + " is damaged (" + problem + ")";
+    std::filesystem::path copy;
+    if (std::error_code error = moveAside(file, copy))
+        return {std::nullopt, damaged + " and could not be moved aside: " + error.message()};
+    return {copy, damaged + "; it was moved to " + nameText(copy) + " and a new one starts"};
 }
 
 std::string two(int value) {
@@ -353,12 +484,68 @@ std::unique_ptr<Database> openForReading(const std::string& appFolder) {
     std::filesystem::path file = historyPath(appFolder);
     if (!std::filesystem::exists(file))
         return nullptr;
-    return std::make_unique<Database>(file, SQLITE_OPEN_READONLY);
+    auto db = std::make_unique<Database>(file, SQLITE_OPEN_READONLY);
+    return holdsHistory(*db) ? std::move(db) : nullptr;
 }
 
-Error unreadable(const std::string& appFolder, const DatabaseError& error) {
-    return Error("The send history " + historyFileName(appFolder) +
-                 " cannot be read: " + error.message);
+// A read that failed: a damaged history is moved aside so that reads and runs
+// go on as with none, and the warning is thrown; any other failure is thrown
+// as an Error that names the history.
+[[noreturn]] void readingFailed(const std::string& appFolder, const DatabaseError& error) {
+    if (!isDamage(error.code))
+        throw Error("The send history " + historyFileName(appFolder) +
+                    " cannot be read: " + error.message);
+    MovedAside moved = moveAsideDamaged(historyPath(appFolder), error.message);
+    if (!moved.copy)
+        throw Error(moved.warning);
+    throw HistoryMovedAside(moved.warning);
+}
+
+void writeRun(const std::string& appFolder, const std::filesystem::path& file,
+              const HistoryEntry& entry, const SentRecords* records) {
+    if (!createFolders(joinName(appFolder, "Log")))
+        throw DatabaseError{SQLITE_CANTOPEN, "cannot create the folder Log"};
+    Database db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // Pages of 16 KiB for a new history: the records of a send are one
+    // value of megabytes, written in a quarter of the pages the default
+    // takes. The run is written once and not read back, so a cache of 7
+    // pages does: about 115 KB, ordinary heap memory. Pages of 64 KiB were
+    // a little quicker to write, but blocks that size make the C library
+    // map, unmap and tidy its memory differently, and the sends that
+    // followed in the same process (the window's) took up to 20 ms longer.
+    // An existing history keeps the page size it has.
+    db.exec("PRAGMA page_size = 16384");
+    db.exec("PRAGMA cache_size = 7");
+    // The journal file is kept between runs and only its header cleared:
+    // deleting and creating it again cost each run more than the rest of
+    // its commit.
+    db.exec("PRAGMA journal_mode = PERSIST");
+    // Some builds of SQLite overwrite every page they free, and journal it
+    // first; the history keeps nothing secret, and for the records a send
+    // replaces that doubled what its entry writes.
+    db.exec("PRAGMA secure_delete = OFF");
+    db.exec("BEGIN IMMEDIATE");
+    try {
+        holdsHistory(db); // a damaged history fails here, before anything is added to it
+        db.exec(Schema);
+        insertRun(db, entry, records);
+        db.exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+// The failure of writeRun, or nothing when the run is written.
+std::optional<DatabaseError> tryWriteRun(const std::string& appFolder,
+                                         const std::filesystem::path& file,
+                                         const HistoryEntry& entry, const SentRecords* records) {
+    try {
+        writeRun(appFolder, file, entry, records);
+        return std::nullopt;
+    } catch (const DatabaseError& error) {
+        return error;
+    }
 }
 
 } // namespace
@@ -391,45 +578,18 @@ std::optional<std::string> writeHistoryEntry(const std::string& appFolder,
                                              const HistoryEntry& entry,
                                              const SentRecords* records) {
     std::filesystem::path file = historyPath(appFolder);
-    try {
-        if (!createFolders(joinName(appFolder, "Log")))
-            throw DatabaseError{SQLITE_CANTOPEN, "cannot create the folder Log"};
-        Database db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        // Pages of 16 KiB for a new history: the records of a send are one
-        // value of megabytes, written in a quarter of the pages the default
-        // takes. The run is written once and not read back, so a cache of 7
-        // pages does: about 115 KB, ordinary heap memory. Pages of 64 KiB were
-        // a little quicker to write, but blocks that size make the C library
-        // map, unmap and tidy its memory differently, and the sends that
-        // followed in the same process (the window's) took up to 20 ms longer.
-        // An existing history keeps the page size it has.
-        db.exec("PRAGMA page_size = 16384");
-        db.exec("PRAGMA cache_size = 7");
-        // The journal file is kept between runs and only its header cleared:
-        // deleting and creating it again cost each run more than the rest of
-        // its commit.
-        db.exec("PRAGMA journal_mode = PERSIST");
-        // Some builds of SQLite overwrite every page they free, and journal it
-        // first; the history keeps nothing secret, and for the records a send
-        // replaces that doubled what its entry writes.
-        db.exec("PRAGMA secure_delete = OFF");
-        db.exec("BEGIN IMMEDIATE");
-        try {
-            db.exec(Schema);
-            insertRun(db, entry, records);
-            db.exec("COMMIT");
-        } catch (...) {
-            sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
+    std::optional<DatabaseError> failure = tryWriteRun(appFolder, file, entry, records);
+    if (!failure)
         return std::nullopt;
-    } catch (const DatabaseError& error) {
-        std::string warning =
-            "The send history " + nameText(file) + " could not be written: " + error.message;
-        if (isDamage(error.code))
-            warning += "; it was moved to " + moveAside(file) + " and a new one starts";
-        return warning;
-    }
+    if (!isDamage(failure->code))
+        return "The send history " + nameText(file) + " could not be written: " + failure->message;
+    MovedAside moved = moveAsideDamaged(file, failure->message);
+    if (!moved.copy)
+        return moved.warning;
+    // The run goes into the new history, which would otherwise start with the next one.
+    if (std::optional<DatabaseError> again = tryWriteRun(appFolder, file, entry, records))
+        return moved.warning + "; this run could not be written in it: " + again->message;
+    return moved.warning;
 }
 
 std::vector<HistoryEntry> readHistory(const std::string& appFolder,
@@ -451,26 +611,16 @@ std::vector<HistoryEntry> readHistory(const std::string& appFolder,
         }
         return entries;
     } catch (const DatabaseError& error) {
-        throw unreadable(appFolder, error);
+        readingFailed(appFolder, error);
     }
 }
 
 std::optional<LastSend> lastCompletedSend(const std::string& appFolder, const std::string& target) {
     try {
         std::unique_ptr<Database> db = openForReading(appFolder);
-        if (!db)
-            return std::nullopt;
-        for (const KeptForm& form : keptForms) {
-            if (!hasTable(*db, form.table))
-                continue;
-            Statement kept(*db, form.query);
-            kept.bind(1, target);
-            if (kept.step())
-                return LastSend{kept.text(0), form.unpack(kept.text(1))};
-        }
-        return std::nullopt;
+        return db ? keptSend(*db, target) : std::nullopt;
     } catch (const DatabaseError& error) {
-        throw unreadable(appFolder, error);
+        readingFailed(appFolder, error);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/DateTime.h"
+#include "base/Error.h"
 #include "base/Frontend.h"
 #include "exports/SendContext.h"
 #include "platform/DetachedStarter.h"
@@ -115,20 +116,30 @@ std::string historyFileName(const std::string& appFolder);
 // Writes a run in one transaction, creating the database and its folder when
 // missing; the records of a completed send (none for a conversion) replace
 // those kept for its target model.
-// Returns nothing when written, else the warning to show. A damaged database
-// is moved aside, so that the next run starts a fresh one.
+// Returns nothing when written, else the warning to show. A damaged history,
+// tables not as this program makes them included, is moved aside to a copy of
+// its own, and the run starts a new one.
 std::optional<std::string> writeHistoryEntry(const std::string& appFolder,
                                              const HistoryEntry& entry, const SentRecords* records);
 
+// A damaged history that a read found and moved aside, so that the next run
+// starts a new one; the message, a warning, names the copy. The read has
+// nothing to give, as with no history.
+class HistoryMovedAside : public Error {
+public:
+    using Error::Error;
+};
+
 // The runs newest first, of one target model when given, at most last of them
-// when given; nothing when there is no history. Never writes: fails with an
-// Error when the history cannot be read.
+// when given; nothing when there is no history. Never writes but to move a
+// damaged history aside (HistoryMovedAside); fails with an Error when the
+// history cannot be read.
 std::vector<HistoryEntry> readHistory(const std::string& appFolder,
                                       const std::optional<std::string>& target,
                                       std::optional<int> last);
 
 // The last completed send of the target model; nothing when there is none.
-// Fails with an Error when the history cannot be read.
+// Fails as readHistory does.
 std::optional<LastSend> lastCompletedSend(const std::string& appFolder, const std::string& target);
 
 // What a send would change on the scale against the last completed send of its

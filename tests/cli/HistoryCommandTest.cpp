@@ -204,13 +204,13 @@ TEST_P(CliHistory, ADamagedHistoryDoesNotFailTheSend) {
     Result result = cli({"send"});
     EXPECT_EQ(result.code, 0);
     EXPECT_EQ(result.out, "Data Export Completed\n");
-    EXPECT_NE(result.err.find("could not be written"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("is damaged"), std::string::npos) << result.err;
     EXPECT_EQ(app.read("Data/Scale/BC815.txt"), bc815File());
 
-    // The damaged file is kept aside; the next send starts a fresh history.
+    // The damaged file is kept aside; the send is the first run of a new history.
     result = cli({"send"});
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(history().size(), 1u);
+    EXPECT_EQ(history().size(), 2u);
     int aside = 0;
     for (const auto& entry : fs::directory_iterator(app.path() / "Log"))
         aside += entry.path().filename().string().starts_with("History.damaged-");
@@ -262,6 +262,27 @@ TEST_P(CliHistory, TheTableAndTheFilters) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, CliHistory, ::testing::Values(Engine::Sqlite, Engine::Firebird),
                          [](const auto& param) { return engineName(param.param); });
+
+TEST(CliHistoryUsage, ADamagedHistoryIsMovedAsideAndShownEmpty) {
+    TempFolder app;
+    app.write("Log/History.db", "this is no database, only a damaged file of some length....");
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::run({"--app-dir", app.str(), "history"}, out, err), 0);
+    EXPECT_EQ(out.str(), "The send history is empty\n");
+    EXPECT_EQ(err.str().find("The send history " + historyFileName(app.str()) +
+                             " is damaged (file is not a database); it was moved to "),
+              0u)
+        << err.str();
+    std::vector<std::string> copy = app.entries("Log");
+    ASSERT_EQ(copy.size(), 1u);
+    EXPECT_NE(err.str().find(copy[0]), std::string::npos) << err.str();
+
+    // The next reader finds no history.
+    std::ostringstream againOut, againErr;
+    EXPECT_EQ(cli::run({"--app-dir", app.str(), "history"}, againOut, againErr), 0);
+    EXPECT_EQ(againOut.str(), "The send history is empty\n");
+    EXPECT_EQ(againErr.str(), "");
+}
 
 TEST(CliHistoryUsage, EmptyHistoryAndUsageErrors) {
     TempFolder app;

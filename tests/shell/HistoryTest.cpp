@@ -9,9 +9,11 @@
 #include "support/RecordingFrontend.h"
 #include "support/TempFolder.h"
 
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <sqlite3.h>
 
 using namespace pondus;
@@ -43,6 +45,25 @@ HistoryEntry entryFor(const std::string& target, const std::string& outcome,
     return entry;
 }
 
+// The tables of a history as this program makes them, without the kept records.
+const std::string runTables =
+    "CREATE TABLE Runs (RunId INTEGER PRIMARY KEY, Started TEXT NOT NULL,"
+    " Finished TEXT NOT NULL, Source TEXT NOT NULL, Target TEXT NOT NULL,"
+    " Outcome TEXT NOT NULL, Message TEXT NOT NULL, Records INTEGER NOT NULL,"
+    " ChangedSince TEXT, LinkProgram TEXT, LinkParameters TEXT, LinkStarted INTEGER);"
+    "CREATE TABLE RunFiles (RunId INTEGER NOT NULL, Position INTEGER NOT NULL,"
+    " Name TEXT NOT NULL, Bytes INTEGER NOT NULL, Sha256 TEXT NOT NULL,"
+    " PRIMARY KEY (RunId, Position));";
+
+// Makes the history of the app folder a database that the statements build.
+void makeHistory(const TempFolder& app, const std::string& sql) {
+    fs::create_directories(app.path() / "Log");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(historyFileName(app.str()).c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+}
+
 // The rows of a table of the history; -1 when it cannot be read.
 int rowsOf(const std::string& appFolder, const std::string& table) {
     sqlite3* db = nullptr;
@@ -56,6 +77,86 @@ int rowsOf(const std::string& appFolder, const std::string& table) {
     return sets;
 }
 
+// Histories as earlier versions kept them: LastSent each field as its length
+// and bytes, LastSentRecords packed as now, one row per model. Each keeps
+// BEEF at 3290 for CAS CL5000J, from a send of 2026-03-16T08:30:00.
+const std::pair<const char*, const char*> earlierForms[] = {
+    {"LastSent", "X'04313030310632313130303104424545460433323930013001300130'"},
+    {"LastSentRecords",
+     "X'0500313030310700323131303031050042454546050033323930020030020030020030'"},
+};
+
+void makeEarlierHistory(const TempFolder& app, const std::string& table, const char* records) {
+    makeHistory(app,
+                runTables + "CREATE TABLE " + table +
+                    " (Target TEXT PRIMARY KEY, RunId INTEGER NOT NULL, Records BLOB NOT NULL);"
+                    "INSERT INTO Runs VALUES (1, '2026-03-16T08:30:00', '2026-03-16T08:30:01',"
+                    " 'TILLV10', 'CAS CL5000J', 'completed', 'Data Export Completed', 1, NULL,"
+                    " NULL, NULL, NULL);"
+                    "INSERT INTO " +
+                    table + " VALUES ('CAS CL5000J', 1, " + records + ");");
+}
+
+// Histories that would fail every run alike, each as its bytes or as the
+// statements that make it.
+struct DamagedHistory {
+    const char* what;
+    std::string bytes;
+    std::string sql;
+};
+
+const DamagedHistory damagedHistories[] = {
+    {"bytes of no database", std::string(4096, 'x'), ""},
+    {"RunFiles without Bytes", "",
+     "CREATE TABLE Runs (RunId INTEGER PRIMARY KEY, Started TEXT NOT NULL,"
+     " Finished TEXT NOT NULL, Source TEXT NOT NULL, Target TEXT NOT NULL,"
+     " Outcome TEXT NOT NULL, Message TEXT NOT NULL, Records INTEGER NOT NULL,"
+     " ChangedSince TEXT, LinkProgram TEXT, LinkParameters TEXT, LinkStarted INTEGER);"
+     "CREATE TABLE RunFiles (RunId INTEGER NOT NULL, Position INTEGER NOT NULL,"
+     " Name TEXT NOT NULL, Sha256 TEXT NOT NULL, PRIMARY KEY (RunId, Position));"},
+    {"KeptRecords of other columns", "",
+     runTables + "CREATE TABLE KeptRecords (Target TEXT PRIMARY KEY, Records BLOB NOT NULL);"},
+    {"no Runs", "",
+     "CREATE TABLE KeptRecords (RunId INTEGER PRIMARY KEY, Target TEXT NOT NULL,"
+     " Records BLOB NOT NULL);"},
+    {"a table of another program", "", runTables + "CREATE TABLE Notes (Text TEXT);"},
+    {"a trigger that refuses every run", "",
+     runTables + "CREATE TRIGGER NoRuns BEFORE INSERT ON Runs BEGIN"
+                 " SELECT RAISE(ABORT, 'no runs'); END;"},
+};
+
+// Puts the damaged history in place; its bytes.
+std::string makeDamaged(const TempFolder& app, const DamagedHistory& history) {
+    if (history.sql.empty())
+        app.write("Log/History.db", history.bytes);
+    else
+        makeHistory(app, history.sql);
+    return app.read("Log/History.db");
+}
+
+// The name of a file beside the history, as the history's warnings give it.
+std::string besideHistory(const TempFolder& app, const std::string& name) {
+    return (fs::path(historyFileName(app.str())).parent_path() / name).string();
+}
+
+// The copies of damaged histories beside the history, with their bytes.
+std::map<std::string, std::string> damagedCopies(const TempFolder& app) {
+    std::map<std::string, std::string> copies;
+    for (const std::string& name : app.entries("Log"))
+        if (name.starts_with("History.damaged-") && name.ends_with(".db"))
+            copies[besideHistory(app, name)] = app.read("Log/" + name);
+    return copies;
+}
+
+// The time in the name of a damaged copy made seconds from now.
+std::string copyStamp(int seconds) {
+    std::time_t then = std::time(nullptr) + seconds;
+    std::tm local{};
+    localtime_r(&then, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H%M%S", &local);
+    return text;
+}
 } // namespace
 
 TEST(Sha256, KnownDigests) {
@@ -156,36 +257,10 @@ TEST(History, KeepsRecordsOfMoreBytesThanOnePieceHolds) {
 }
 
 TEST(History, RecordsKeptByAnEarlierHistoryAreStillCompared) {
-    // Histories as earlier versions kept them: LastSent each field as its
-    // length and bytes, LastSentRecords packed as now, one row per model.
-    const std::pair<const char*, const char*> earlierForms[] = {
-        {"LastSent", "X'04313030310632313130303104424545460433323930013001300130'"},
-        {"LastSentRecords",
-         "X'0500313030310700323131303031050042454546050033323930020030020030020030'"},
-    };
     for (const auto& [table, records] : earlierForms) {
         SCOPED_TRACE(table);
         TempFolder app;
-        fs::create_directories(app.path() / "Log");
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(historyFileName(app.str()).c_str(), &db), SQLITE_OK);
-        std::string earlier =
-            "CREATE TABLE Runs (RunId INTEGER PRIMARY KEY, Started TEXT NOT NULL,"
-            " Finished TEXT NOT NULL, Source TEXT NOT NULL, Target TEXT NOT NULL,"
-            " Outcome TEXT NOT NULL, Message TEXT NOT NULL, Records INTEGER NOT NULL,"
-            " ChangedSince TEXT, LinkProgram TEXT, LinkParameters TEXT, LinkStarted INTEGER);"
-            "CREATE TABLE RunFiles (RunId INTEGER NOT NULL, Position INTEGER NOT NULL,"
-            " Name TEXT NOT NULL, Bytes INTEGER NOT NULL, Sha256 TEXT NOT NULL,"
-            " PRIMARY KEY (RunId, Position));"
-            "CREATE TABLE " +
-            std::string(table) +
-            " (Target TEXT PRIMARY KEY, RunId INTEGER NOT NULL, Records BLOB NOT NULL);"
-            "INSERT INTO Runs VALUES (1, '2026-03-16T08:30:00', '2026-03-16T08:30:01', 'TILLV10',"
-            " 'CAS CL5000J', 'completed', 'Data Export Completed', 1, NULL, NULL, NULL, NULL);"
-            "INSERT INTO " +
-            std::string(table) + " VALUES ('CAS CL5000J', 1, " + records + ");";
-        ASSERT_EQ(sqlite3_exec(db, earlier.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
+        makeEarlierHistory(app, table, records);
 
         std::optional<LastSend> last = lastCompletedSend(app.str(), "CAS CL5000J");
         ASSERT_TRUE(last);
@@ -214,18 +289,121 @@ TEST(History, AHistoryThatCannotBeWrittenIsAWarning) {
     EXPECT_EQ(app.read("Log"), "a file where the folder should be");
 }
 
-TEST(History, ReadingADamagedHistoryFailsWithItsName) {
+TEST(History, ADamagedHistoryIsMovedAsideAndTheRunStartsANewOne) {
+    for (const DamagedHistory& damaged : damagedHistories) {
+        SCOPED_TRACE(damaged.what);
+        TempFolder app;
+        std::string bytes = makeDamaged(app, damaged);
+        std::optional<std::string> warning = writeHistoryEntry(
+            app.str(), entryFor("CAS CL5000J", "error", "2026-03-16T08:30:00"), nullptr);
+
+        std::map<std::string, std::string> copies = damagedCopies(app);
+        ASSERT_EQ(copies.size(), 1u);
+        const auto& [copy, kept] = *copies.begin();
+        EXPECT_EQ(kept, bytes);
+        ASSERT_TRUE(warning);
+        EXPECT_EQ(warning->find("The send history " + historyFileName(app.str()) + " is damaged ("),
+                  0u)
+            << *warning;
+        EXPECT_NE(warning->find("; it was moved to " + copy + " and a new one starts"),
+                  std::string::npos)
+            << *warning;
+
+        // The run that found it is the first of the new history.
+        std::vector<HistoryEntry> runs = readHistory(app.str(), std::nullopt, std::nullopt);
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].started, "2026-03-16T08:30:00");
+        EXPECT_FALSE(writeHistoryEntry(
+            app.str(), entryFor("CAS CL5000J", "error", "2026-03-16T09:00:00"), nullptr));
+        EXPECT_EQ(readHistory(app.str(), std::nullopt, std::nullopt).size(), 2u);
+    }
+}
+
+TEST(History, ReadingADamagedHistoryMovesItAside) {
+    const std::pair<const char*, std::function<void(const std::string&)>> readers[] = {
+        {"the runs", [](const std::string& app) { readHistory(app, std::nullopt, std::nullopt); }},
+        {"the kept records", [](const std::string& app) { lastCompletedSend(app, "X"); }},
+    };
+    for (const auto& [what, read] : readers)
+        for (const DamagedHistory& damaged : damagedHistories) {
+            SCOPED_TRACE(std::string(what) + ", " + damaged.what);
+            TempFolder app;
+            std::string bytes = makeDamaged(app, damaged);
+            std::string warning;
+            try {
+                read(app.str());
+                ADD_FAILURE() << "a damaged history was read";
+            } catch (const HistoryMovedAside& movedAside) {
+                warning = movedAside.what();
+            }
+            std::map<std::string, std::string> copies = damagedCopies(app);
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_EQ(copies.begin()->second, bytes);
+            EXPECT_EQ(
+                warning.find("The send history " + historyFileName(app.str()) + " is damaged ("),
+                0u)
+                << warning;
+            EXPECT_NE(warning.find("; it was moved to " + copies.begin()->first), std::string::npos)
+                << warning;
+
+            // Reads go on as with no history, and the next run starts a new one.
+            EXPECT_TRUE(readHistory(app.str(), std::nullopt, std::nullopt).empty());
+            EXPECT_FALSE(lastCompletedSend(app.str(), "X"));
+            EXPECT_FALSE(writeHistoryEntry(app.str(), entryFor("X", "error", "2026-03-16T08:30:00"),
+                                           nullptr));
+            EXPECT_EQ(readHistory(app.str(), std::nullopt, std::nullopt).size(), 1u);
+        }
+}
+
+TEST(History, EachDamagedCopyHasANameOfItsOwn) {
     TempFolder app;
-    app.write("Log/History.db", std::string(4096, 'x'));
+    // Earlier copies under every name the next seconds give: none may be replaced.
+    std::map<std::string, std::string> expected;
+    for (int seconds = 0; seconds < 10; ++seconds) {
+        std::string name = "History.damaged-" + copyStamp(seconds) + ".db";
+        app.write("Log/" + name, "an earlier copy");
+        expected[besideHistory(app, name)] = "an earlier copy";
+    }
+    for (char fill : {'a', 'b', 'c'}) {
+        std::string bytes(4096, fill);
+        app.write("Log/History.db", bytes);
+        std::optional<std::string> warning =
+            writeHistoryEntry(app.str(), entryFor("X", "error", "2026-03-16T08:30:00"), nullptr);
+        ASSERT_TRUE(warning);
+        std::map<std::string, std::string> copies = damagedCopies(app);
+        ASSERT_EQ(copies.size(), expected.size() + 1);
+        for (const auto& [name, kept] : copies)
+            if (!expected.count(name)) {
+                EXPECT_EQ(kept, bytes);
+                EXPECT_NE(warning->find(name), std::string::npos) << *warning;
+                expected[name] = kept;
+            }
+        EXPECT_EQ(copies, expected);
+    }
+}
+
+TEST(History, AHistoryThatCannotBeOpenedIsNotMovedAside) {
+    TempFolder app;
+    fs::create_directories(app.path() / "Log" / "History.db");
     try {
         readHistory(app.str(), std::nullopt, std::nullopt);
-        FAIL() << "a damaged history was read";
+        FAIL() << "a folder was read as the history";
+    } catch (const HistoryMovedAside& movedAside) {
+        FAIL() << movedAside.what();
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what())
                       .find("The send history " + historyFileName(app.str()) + " cannot be read: "),
                   0u)
             << error.what();
     }
+    std::optional<std::string> warning =
+        writeHistoryEntry(app.str(), entryFor("X", "error", "2026-03-16T08:30:00"), nullptr);
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(
+        warning->find("The send history " + historyFileName(app.str()) + " could not be written: "),
+        0u)
+        << *warning;
+    EXPECT_EQ(app.entries("Log"), std::vector<std::string>{"History.db"});
 }
 
 TEST(History, ConversionsAreRecorded) {
