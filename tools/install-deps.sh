@@ -27,8 +27,9 @@ windows_packages="cmake make firebird-dev nlohmann-json3-dev libcli11-dev g++-mi
 # npm may come with a Node.js from elsewhere than Debian.
 command -v npm >/dev/null 2>&1 || windows_packages="$windows_packages npm"
 
+# help2man makes the man page of pondus-cli from its help.
 packages="g++ make cmake pkg-config libsqlite3-dev libfbclient2 firebird3.0-server-core firebird-dev qt6-base-dev nlohmann-json3-dev
-          libcli11-dev"
+          libcli11-dev help2man"
 case "${1:-build}" in
     build) ;;
     # libc6-dbg lets the leak checker name the loader's frames: the thread-local

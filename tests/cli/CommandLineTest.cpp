@@ -1,5 +1,6 @@
 #include "Version.h"
 #include "cli/Cli.h"
+#include "shell/SendWorkflow.h"
 #include "support/Process.h"
 #include "support/TempFolder.h"
 
@@ -268,3 +269,61 @@ TEST(CommandLine, TheReadmeSummaryMatchesTheHelp) {
     for (const auto& [command, options] : readme)
         EXPECT_TRUE(help.count(command)) << "the help has no command \"" << command << "\"";
 }
+
+#ifndef _WIN32
+namespace {
+
+// What the bash completion offers for the words of a command line, the last
+// one being completed; one entry per line.
+std::vector<std::string> completions(const TempFolder& folder, const std::string& commandLine) {
+    // The shell starts in a folder that exists (a command run before may have
+    // left this process in an app folder since removed).
+    std::filesystem::current_path(folder.path());
+    std::filesystem::path script =
+        folder.write("complete.sh", "source \"$1\"\nCOMP_WORDS=(pondus-cli " + commandLine +
+                                        ")\nCOMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n_pondus_cli\n"
+                                        "printf '%s\\n' \"${COMPREPLY[@]}\" >\"$2\"\n");
+    std::filesystem::path out = folder.path() / "replies";
+    EXPECT_EQ(runProgram("/bin/bash", {script.string(), PONDUS_COMPLETION, out.string()}), 0);
+    std::vector<std::string> replies;
+    std::istringstream lines(readFile(out));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            replies.push_back(line);
+    return replies;
+}
+
+std::set<std::string> optionNames(const std::set<std::string>& entries) {
+    std::set<std::string> names{"--help"};
+    for (const std::string& entry : entries)
+        if (entry.rfind("--", 0) == 0)
+            names.insert(entry.substr(0, entry.find(' ')));
+    return names;
+}
+
+} // namespace
+
+TEST(CommandLine, TheBashCompletionOffersTheHelpsOptions) {
+    TempFolder folder;
+    for (const auto& [command, options] : helpOfEveryCommand()) {
+        std::vector<std::string> offered = completions(folder, command + " --");
+        EXPECT_EQ(std::set<std::string>(offered.begin(), offered.end()), optionNames(options))
+            << "the options of \"" << command << "\"";
+    }
+    EXPECT_EQ(completions(folder, "--app-dir /srv/shop ''"),
+              (std::vector<std::string>{"send", "convert", "config", "history", "check"}));
+    EXPECT_EQ(completions(folder, "config ''"), (std::vector<std::string>{"get", "set"}));
+    EXPECT_EQ(completions(folder, "send --changed-since ''"), std::vector<std::string>{"last"});
+}
+
+TEST(CommandLine, TheBashCompletionOffersTheNineModels) {
+    TempFolder folder;
+    std::vector<std::string> quoted;
+    for (std::string_view model : targetModelNames())
+        quoted.push_back("\"" + std::string(model) + "\"");
+    EXPECT_EQ(completions(folder, "send --target '\"'"), quoted);
+    EXPECT_EQ(completions(folder, "check --target 'CAS\\ CL5'"),
+              (std::vector<std::string>{"CAS\\ CL5000J", "CAS\\ CL5500J", "CAS\\ CL5200J"}));
+    EXPECT_EQ(completions(folder, "history --target ''").size(), targetModelNames().size());
+}
+#endif
