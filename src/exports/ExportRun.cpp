@@ -4,6 +4,7 @@
 #include "base/Frontend.h"
 #include "data/DataModule.h"
 #include "data/RecordSet.h"
+#include "exports/FileSwitch.h"
 #include "exports/OutputFile.h"
 #include "platform/Paths.h"
 #include "settings/IniFile.h"
@@ -67,12 +68,21 @@ void ExportRun::walk(RecordSet& stock, RecordSet* price, const Files& files,
     }
     // Both files whole on disk before either is put in place: a failure
     // leaves both earlier files as they were.
-    scale.complete();
+    std::vector<OutputFile*> completed{&scale};
     if (list)
-        list->complete();
-    scale.switchIn();
-    if (list)
-        list->switchIn();
+        completed.push_back(&*list);
+    for (OutputFile* file : completed)
+        file->complete();
+    switchIn(completed);
+}
+
+void ExportRun::switchIn(const std::vector<OutputFile*>& files) {
+    if (m_context.fileSwitch) {
+        m_context.fileSwitch->switchIn(files);
+        return;
+    }
+    FileSwitch own({section(), m_context.source, ""});
+    own.switchIn(files);
 }
 
 void ExportRun::start(RecordSet& stock) {

@@ -79,6 +79,7 @@ public:
 
 private:
     void start(RecordSet& stock);
+    void switchIn(const std::vector<OutputFile*>& files);
     void advance();
     void logRecord(const PluRecord& record, const ScaleParts& parts);
     void logLine(std::string_view line);

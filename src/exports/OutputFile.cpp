@@ -5,8 +5,6 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
-#include <map>
-#include <mutex>
 
 namespace pondus {
 
@@ -22,39 +20,15 @@ std::filesystem::path resolvedTarget(const std::string& name) {
     return resolveName(name);
 }
 
-struct PutInPlace {
-    FileStamp stamp;
-    WrittenFile content;
-};
-
-// The files put in place by this process, by their resolved names.
-class WrittenFiles {
-public:
-    void note(const std::filesystem::path& target, WrittenFile content) {
-        std::lock_guard lock(m_mutex);
-        m_files[target.native()] = {fileStamp(target), std::move(content)};
-    }
-    std::optional<WrittenFile> find(const std::filesystem::path& target) {
-        std::lock_guard lock(m_mutex);
-        auto entry = m_files.find(target.native());
-        if (entry == m_files.end() || entry->second.stamp != fileStamp(target))
-            return std::nullopt;
-        return entry->second.content;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::map<std::filesystem::path::string_type, PutInPlace> m_files;
-};
-
-WrittenFiles& writtenFiles() {
-    static WrittenFiles files;
-    return files;
+std::filesystem::path withoutLeftovers(const std::filesystem::path& target) {
+    ReplacementFile::removeLeftovers(target);
+    return target;
 }
 
 } // namespace
 
-OutputFile::OutputFile(const std::string& name) : m_name(name), m_file(resolvedTarget(name)) {
+OutputFile::OutputFile(const std::string& name)
+    : m_name(name), m_file(withoutLeftovers(resolvedTarget(name))) {
     if (!m_file.isOpen())
         throw Error(fileError("Cannot create file", name, m_file.error()));
 }
@@ -76,17 +50,15 @@ void OutputFile::complete() {
 void OutputFile::switchIn() {
     if (!m_file.switchIn())
         failWriting();
-    writtenFiles().note(resolveName(m_name), {m_bytes, m_hash.hexDigest(), m_lines});
+}
+
+SwitchedFile OutputFile::summary() const {
+    Sha256 hash = m_hash;
+    return {m_name, m_bytes, hash.hexDigest(), m_lines};
 }
 
 void OutputFile::failWriting() const {
     throw Error(fileError("Cannot write to file", m_name, m_file.error()));
-}
-
-std::optional<WrittenFile> lastWritten(const std::string& name) {
-    if (name.empty())
-        return std::nullopt;
-    return writtenFiles().find(resolveName(name));
 }
 
 } // namespace pondus

@@ -4,11 +4,18 @@
 #include "platform/ReplacementFile.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace pondus {
+
+// A file of a run as it was put in place, hashed as it was written.
+struct SwitchedFile {
+    std::string name; // as the file field or the settings give it
+    uint64_t bytes = 0;
+    std::string sha256;
+    uint64_t lines = 0;
+};
 
 // A scale file, list file or converted file. Its lines, each ended by CR LF,
 // go through a buffer into a temporary file beside the target, and the target
@@ -17,7 +24,8 @@ namespace pondus {
 // the file system's error: "Cannot create file ..." or "Cannot write to file ...".
 class OutputFile {
 public:
-    // name: as typed in a file field or read from the settings.
+    // name: as typed in a file field or read from the settings. Temporary
+    // files that killed runs left beside the target are removed first.
     explicit OutputFile(const std::string& name);
 
     void writeLine(std::string_view line);
@@ -30,6 +38,12 @@ public:
         switchIn();
     }
 
+    // After complete: the completed temporary file and the file it replaces.
+    const std::filesystem::path& temporary() const { return m_file.temporary(); }
+    const std::filesystem::path& target() const { return m_file.target(); }
+    // What the file holds once switched in.
+    SwitchedFile summary() const;
+
 private:
     [[noreturn]] void failWriting() const;
 
@@ -39,16 +53,5 @@ private:
     uint64_t m_bytes = 0;
     uint64_t m_lines = 0;
 };
-
-// What a file held when an OutputFile of this process put it in place.
-struct WrittenFile {
-    uint64_t bytes = 0;
-    std::string sha256;
-    uint64_t lines = 0;
-};
-// The file of that name as this process last put it in place, hashed as it
-// was written so that the send history need not read it back; nothing when
-// this process has not written it or the file has changed since.
-std::optional<WrittenFile> lastWritten(const std::string& name);
 
 } // namespace pondus

@@ -10,6 +10,7 @@
 
 namespace pondus {
 
+class FileSwitch;
 class Frontend;
 class IniFile;
 class TdmScale;
@@ -44,6 +45,9 @@ struct SendContext {
     std::string flagCode;       // Register.ini [SCALE] FLAG_CODE
     DateTime clock;             // the export's today and now, taken once
     RecordSink recordSink = {}; // none unless the run is recorded
+    // Puts the run's files in place and keeps what it put there; without one,
+    // a walk switches its files in on its own.
+    FileSwitch* fileSwitch = nullptr;
 };
 
 } // namespace pondus

@@ -151,7 +151,7 @@ private:
     Frontend& m_frontend;
 };
 
-void convert(const ConvertRequest& request, const IniFile& settings, Frontend& frontend) {
+SwitchedFile convert(const ConvertRequest& request, const IniFile& settings, Frontend& frontend) {
     ProgressDialog progress(frontend);
     Cutting cutting = readCutting(settings, request.source);
     TargetFields format = readTargetFields(settings, request.target);
@@ -192,17 +192,18 @@ void convert(const ConvertRequest& request, const IniFile& settings, Frontend& f
     }
     input.reset();
     output.commit();
+    return output.summary();
 }
 
 } // namespace
 
-bool runTextConversion(const ConvertRequest& request, IniFile& settings, Frontend& frontend) {
+std::optional<SwitchedFile> runTextConversion(const ConvertRequest& request, IniFile& settings,
+                                              Frontend& frontend) {
     try {
-        convert(request, settings, frontend);
-        return true;
+        return convert(request, settings, frontend);
     } catch (const std::exception& error) {
         reportError(frontend, error.what());
-        return false;
+        return std::nullopt;
     }
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "exports/OutputFile.h"
+
+#include <optional>
 #include <string>
 
 namespace pondus {
@@ -16,7 +19,9 @@ struct ConvertRequest {
     std::string targetFile; // edtTarget
 };
 
-// True when the conversion ran to its end; errors go to the general error report.
-bool runTextConversion(const ConvertRequest& request, IniFile& settings, Frontend& frontend);
+// The file written when the conversion ran to its end; errors go to the
+// general error report.
+std::optional<SwitchedFile> runTextConversion(const ConvertRequest& request, IniFile& settings,
+                                              Frontend& frontend);
 
 } // namespace pondus

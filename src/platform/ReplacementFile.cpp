@@ -46,6 +46,9 @@ fs::path followLinks(fs::path path, std::error_code& error) {
     return path;
 }
 
+constexpr size_t RandomDigits = 16;
+constexpr std::string_view TemporarySuffix = ".tmp";
+
 // target's name followed by a random part and ".tmp", in target's folder.
 fs::path temporaryNameFor(const fs::path& target) {
     static std::atomic<uint64_t> counter{0};
@@ -200,7 +203,38 @@ std::error_code moveOver(const fs::path& from, const fs::path& to) {
 
 #endif
 
+bool isTemporaryNameOf(const fs::path& name, const fs::path& target) {
+    using Native = fs::path::string_type;
+    const Native text = name.filename().native();
+    const Native base = (target.filename() += ".").native();
+    const Native suffix = fs::path(TemporarySuffix).native();
+    if (text.size() != base.size() + RandomDigits + suffix.size() ||
+        text.compare(0, base.size(), base) != 0 ||
+        text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    auto digits = text.begin() + std::ptrdiff_t(base.size());
+    return std::all_of(digits, digits + RandomDigits,
+                       [](auto c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 } // namespace
+
+std::error_code putInPlace(const fs::path& file, const fs::path& target) {
+    return moveOver(file, target);
+}
+
+void ReplacementFile::removeLeftovers(const fs::path& target) {
+    std::error_code error;
+    fs::path end = followLinks(target, error);
+    if (error)
+        return;
+    fs::path folder = end.parent_path().empty() ? fs::path(".") : end.parent_path();
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        std::error_code ignored;
+        if (isTemporaryNameOf(entry.path(), end) && !entry.is_directory(ignored))
+            fs::remove(entry.path(), ignored);
+    }
+}
 
 ReplacementFile::ReplacementFile(const fs::path& target) {
     m_target = followLinks(target, m_error);

@@ -44,6 +44,17 @@ public:
     // Why the last call failed.
     std::error_code error() const { return m_error; }
 
+    // The file that is replaced (a symbolic link's end), and the temporary
+    // file while there is one.
+    const std::filesystem::path& target() const { return m_target; }
+    const std::filesystem::path& temporary() const { return m_temporary; }
+
+    // Removes the temporary files that replacements of target left behind
+    // when their process was killed: target's name, a dot, 16 hexadecimal
+    // digits and ".tmp", in target's folder. Nothing else is touched. Only
+    // for files no other process is replacing at the same time.
+    static void removeLeftovers(const std::filesystem::path& target);
+
 private:
     static constexpr long long NoHandle = -1;
 
@@ -59,5 +70,9 @@ private:
     std::string m_buffer;
     std::error_code m_error;
 };
+
+// Puts a complete file in place of target in one step and makes the switch
+// durable, as switchIn does.
+std::error_code putInPlace(const std::filesystem::path& file, const std::filesystem::path& target);
 
 } // namespace pondus

@@ -760,8 +760,6 @@ SendPreview compareWithBaseline(const std::vector<SentRecord>& baseline,
 }
 
 std::optional<FileSummary> summariseFile(const std::string& name) {
-    if (std::optional<WrittenFile> written = lastWritten(name))
-        return FileSummary{{name, written->bytes, written->sha256}, int64_t(written->lines)};
     std::ifstream in(resolveName(name), std::ios::binary);
     if (!in)
         return std::nullopt;

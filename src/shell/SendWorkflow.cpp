@@ -5,11 +5,13 @@
 #include "base/Text.h"
 #include "data/DataModule.h"
 #include "data/SourceSystems.h"
+#include "exports/FileSwitch.h"
 #include "exports/SendContext.h"
 #include "exports/TargetModels.h"
 #include "exports/TextConversion.h"
 #include "settings/IniFile.h"
 #include "shell/History.h"
+#include "shell/Leftovers.h"
 
 #include <exception>
 #include <memory>
@@ -83,7 +85,8 @@ void narrowToPriceLevel(TdmScale& data, const std::string& code) {
 
 // Everything SEND does after its checks; errors leave here.
 void prepareAndExport(const TargetModel& model, const SendRequest& request, Session& session,
-                      Frontend& frontend, ProgramStarter& starter, const RecordSink& sink) {
+                      Frontend& frontend, ProgramStarter& starter, const RecordSink& sink,
+                      FileSwitch& fileSwitch) {
     storeSendDefaults(request, session.settings);
     SendDataModule send(request, session, frontend);
     session.settings.flush();
@@ -105,6 +108,7 @@ void prepareAndExport(const TargetModel& model, const SendRequest& request, Sess
         .flagCode = session.flagCode,
         .clock = request.clock,
         .recordSink = sink,
+        .fileSwitch = &fileSwitch,
     };
 
     if (sourceSystemOf(request.source) == SourceSystem::Tillv10)
@@ -124,44 +128,101 @@ const char* outcomeOf(SendResult result) {
     }
 }
 
-// The files a completed run wrote: the target file field's, then the model's PLU list file.
-std::vector<std::string> filesWritten(const SendRequest& request, const IniFile& settings) {
-    std::vector<std::string> names{request.targetFile};
-    const TargetModel* model = findTargetModel(request.target);
-    if (model && !model->link.listFile.empty())
-        names.push_back(settings.readString(request.target, "TARGET_FILE_2", model->link.listFile));
-    return names;
+std::vector<HistoryFile> historyFiles(const std::vector<SwitchedFile>& files) {
+    std::vector<HistoryFile> entries;
+    for (const SwitchedFile& file : files)
+        entries.push_back({file.name, file.bytes, file.sha256});
+    return entries;
 }
 
 // The history entry of a finished run; a history that cannot be written is a
 // warning, never a failure of the run.
-void writeEntry(const std::string& appFolder, HistoryEntry& entry, const RunRecorder& recorder,
-                const std::vector<std::string>& files, const SentRecords* records,
+void writeEntry(const std::string& appFolder, HistoryEntry& entry, const SentRecords* records,
                 Frontend& frontend) {
     entry.finished = isoDateTime(currentDateTime());
-    entry.message = recorder.lastMessage();
-    entry.linkProgram = recorder.linkProgram();
-    for (const std::string& name : files)
-        if (std::optional<FileSummary> summary = summariseFile(name))
-            entry.files.push_back(summary->file);
     if (std::optional<std::string> warning = writeHistoryEntry(appFolder, entry, records))
         frontend.showWarning(*warning);
 }
 
+// The files a run switched in are recorded whatever became of the run after.
 void recordSend(const SendRequest& request, const Session& session, RunRecorder& recorder,
-                const std::string& started, SendResult result) {
+                const std::string& started, SendResult result,
+                const std::vector<SwitchedFile>& switched) {
     HistoryEntry entry;
     entry.started = started;
     entry.source = request.source;
     entry.target = request.target;
     entry.outcome = outcomeOf(result);
+    entry.message = recorder.lastMessage();
+    entry.linkProgram = recorder.linkProgram();
     entry.records = int64_t(recorder.records().size());
     if (request.changedSince && result != SendResult::Refused)
         entry.changedSince = isoDate(request.changedSinceDate);
-    std::vector<std::string> files;
-    if (result == SendResult::Completed)
-        files = filesWritten(request, session.settings);
-    writeEntry(session.appFolder, entry, recorder, files, &recorder.records(), recorder);
+    entry.files = historyFiles(switched);
+    writeEntry(session.appFolder, entry, &recorder.records(), recorder);
+}
+
+std::string joinedNames(const std::vector<SwitchedFile>& files) {
+    std::string names;
+    for (const SwitchedFile& file : files)
+        names += (names.empty() ? "" : ", ") + file.name;
+    return names;
+}
+
+void recordFinishedSwitch(const std::string& appFolder, const FinishedSwitch& finished,
+                          Frontend& frontend) {
+    std::string message =
+        "The send to " + finished.owner.target +
+        (finished.owner.started.empty() ? "" : " started " + finished.owner.started) +
+        " was interrupted before its files were all in place and recorded;"
+        " in place now: " +
+        joinedNames(finished.files);
+    frontend.showWarning(message);
+    HistoryEntry entry;
+    entry.started = isoDateTime(currentDateTime());
+    entry.source = finished.owner.source;
+    entry.target = finished.owner.target;
+    entry.outcome = "recovered";
+    entry.message = message;
+    entry.files = historyFiles(finished.files);
+    writeEntry(appFolder, entry, nullptr, frontend);
+}
+
+// What a killed run left: the switch of files it had begun, finished first,
+// then the temporary folders of dry runs. Only under the single-instance lock.
+void finishInterruptedRuns(Session& session, Frontend& frontend) {
+    for (const TargetModel& model : targetModels()) {
+        std::string firstTarget = session.settings.readString(model.name, "TARGET_FILE", "");
+        if (firstTarget.empty())
+            continue;
+        try {
+            if (std::optional<FinishedSwitch> finished = finishInterruptedSwitch(firstTarget)) {
+                recordFinishedSwitch(session.appFolder, *finished, frontend);
+                removeSwitchRecord(firstTarget);
+            }
+        } catch (const std::exception& error) {
+            frontend.showWarning(error.what());
+        }
+    }
+    removeDryRunLeftovers();
+}
+
+SendResult checkAndExport(const SendRequest& request, Session& session, Frontend& frontend,
+                          ProgramStarter& starter, const RecordSink& sink, FileSwitch& fileSwitch) {
+    const TargetModel* model = checkedTargetModel(request, session, frontend);
+    if (!model)
+        return SendResult::Refused;
+
+    frontend.setSendEnabled(false);
+    try {
+        prepareAndExport(*model, request, session, frontend, starter, sink, fileSwitch);
+        return SendResult::Completed;
+    } catch (const std::exception& error) {
+        // The send data module is released by now; SEND becomes usable again.
+        frontend.setSendEnabled(true);
+        reportError(frontend, error.what());
+        return SendResult::Failed;
+    }
 }
 
 } // namespace
@@ -177,11 +238,14 @@ SendResult runSend(const SendRequest& request, Session& session, Frontend& front
                    ProgramStarter& starter) {
     if (trimBlanks(request.targetLabel).empty())
         return SendResult::NothingToDo;
+    finishInterruptedRuns(session, frontend);
     std::string started = isoDateTime(currentDateTime());
     RunRecorder recorder(frontend, &starter);
+    FileSwitch fileSwitch({request.target, request.source, started});
     SendResult result =
-        runSendWithoutHistory(request, session, recorder, recorder, recorder.sink());
-    recordSend(request, session, recorder, started, result);
+        checkAndExport(request, session, recorder, recorder, recorder.sink(), fileSwitch);
+    recordSend(request, session, recorder, started, result, fileSwitch.files());
+    fileSwitch.finish();
     return result;
 }
 
@@ -189,20 +253,8 @@ SendResult runSendWithoutHistory(const SendRequest& request, Session& session, F
                                  ProgramStarter& starter, const RecordSink& sink) {
     if (trimBlanks(request.targetLabel).empty())
         return SendResult::NothingToDo;
-    const TargetModel* model = checkedTargetModel(request, session, frontend);
-    if (!model)
-        return SendResult::Refused;
-
-    frontend.setSendEnabled(false);
-    try {
-        prepareAndExport(*model, request, session, frontend, starter, sink);
-        return SendResult::Completed;
-    } catch (const std::exception& error) {
-        // The send data module is released by now; SEND becomes usable again.
-        frontend.setSendEnabled(true);
-        reportError(frontend, error.what());
-        return SendResult::Failed;
-    }
+    FileSwitch fileSwitch({request.target, request.source, ""});
+    return checkAndExport(request, session, frontend, starter, sink, fileSwitch);
 }
 
 } // namespace pondus
@@ -215,15 +267,15 @@ bool runConversion(const ConvertRequest& request, Session& session, Frontend& fr
     entry.source = request.source;
     entry.target = request.target;
     RunRecorder recorder(frontend, nullptr);
-    bool completed = runTextConversion(request, session.settings, recorder);
-    entry.outcome = completed ? "completed" : "error";
-    std::optional<FileSummary> written;
-    if (completed && (written = summariseFile(request.targetFile))) {
-        entry.files.push_back(written->file);
-        entry.records = written->lines;
+    std::optional<SwitchedFile> written = runTextConversion(request, session.settings, recorder);
+    entry.outcome = written ? "completed" : "error";
+    entry.message = recorder.lastMessage();
+    if (written) {
+        entry.files = historyFiles({*written});
+        entry.records = int64_t(written->lines);
     }
-    writeEntry(session.appFolder, entry, recorder, {}, nullptr, frontend);
-    return completed;
+    writeEntry(session.appFolder, entry, nullptr, frontend);
+    return written.has_value();
 }
 
 } // namespace pondus

@@ -47,7 +47,7 @@ protected:
             settings.writeString("BRAVUS", key, value);
         ConvertRequest request{"BRAVUS", "ISHIDA BC-3000", (folder.path() / "Bravus.txt").string(),
                                (folder.path() / "Out.txt").string()};
-        return runTextConversion(request, settings, frontend);
+        return runTextConversion(request, settings, frontend).has_value();
     }
     std::string output() const { return folder.read("Out.txt"); }
 };

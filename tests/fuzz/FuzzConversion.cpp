@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QuietFrontend frontend;
     ConvertRequest request{"BRAVUS", "ISHIDA BC-3000", (folder / "Bravus.txt").string(),
                            (folder / "Out.txt").string()};
-    bool completed = runTextConversion(request, file, frontend);
+    bool completed = runTextConversion(request, file, frontend).has_value();
     std::string output = readWholeFile(folder / "Out.txt");
     if (!completed && output != earlier)
         std::abort(); // a failed conversion touched the earlier file

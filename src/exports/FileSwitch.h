@@ -1,0 +1,66 @@
+#pragma once
+
+#include "exports/OutputFile.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pondus {
+
+// The run a switch of files belongs to, as its record names it.
+struct SwitchOwner {
+    std::string target; // the target model
+    std::string source;
+    std::string started; // ISO 8601 local time
+};
+
+// Puts the completed files of one run in place together. Before the first file
+// is switched in, a small record beside the first target names every pair of
+// temporary file and target, each temporary complete and on disk; the record
+// is removed once the run is over and recorded. A run killed between two
+// switches, or before its history entry, leaves the record behind, and the next
+// run finishes what it names (finishInterruptedSwitch): a reader never sees a
+// new file beside an old partner for longer than the crash lasts.
+class FileSwitch {
+public:
+    explicit FileSwitch(SwitchOwner owner) : m_owner(std::move(owner)) {}
+    // Removes the record when it is still there.
+    ~FileSwitch();
+    FileSwitch(const FileSwitch&) = delete;
+    FileSwitch& operator=(const FileSwitch&) = delete;
+
+    // Switches the completed files in, in order. A failure ends with the
+    // file's error, the files before it in place.
+    void switchIn(const std::vector<OutputFile*>& files);
+    // The files switched in so far, in order.
+    const std::vector<SwitchedFile>& files() const { return m_files; }
+    // The run is recorded: removes the record.
+    void finish();
+
+private:
+    SwitchOwner m_owner;
+    std::filesystem::path m_record;
+    std::vector<SwitchedFile> m_files;
+};
+
+// The record of a switch whose first target has this name.
+std::filesystem::path switchRecordOf(const std::string& firstTarget);
+
+struct FinishedSwitch {
+    SwitchOwner owner;
+    std::vector<SwitchedFile> files; // the record's files that are in place now
+    size_t switchedNow = 0;          // how many of them this call switched in
+};
+
+// Finishes the switch that a killed run left beside firstTarget: puts in place
+// each temporary the record names that is still there and complete. Nothing
+// when there is no record. The record stays until removeSwitchRecord, so that a
+// run killed in turn before it recorded this finds it again. Fails with an
+// Error naming the record when it cannot be read, or the file that cannot be
+// switched in.
+std::optional<FinishedSwitch> finishInterruptedSwitch(const std::string& firstTarget);
+void removeSwitchRecord(const std::string& firstTarget);
+
+} // namespace pondus

@@ -1,0 +1,158 @@
+#include "base/Sha256.h"
+#include "cli/Cli.h"
+#include "support/Process.h"
+#include "support/StoreDatabase.h"
+#include "support/TempFolder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+using namespace pondus;
+using namespace pondus::test;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+// An app folder with two TILLV10 items and the settings of CAS CL5000J (a
+// scale file and a PLU list file a send) and BIZERBA BC-815; the temporary
+// folder, with the single-instance lock, is a folder of its own.
+class InterruptedSend : public ::testing::Test {
+protected:
+    std::string savedTmpdir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    TempFolder temp;
+    TempFolder app;
+    std::unique_ptr<StoreDatabase> db;
+
+    ~InterruptedSend() override {
+        setEnvironment("TMPDIR", savedTmpdir.empty() ? nullptr : savedTmpdir.c_str());
+    }
+    InterruptedSend() {
+        setEnvironment("TMPDIR", temp.str().c_str());
+        app.write("Scale.ini", "[GENERAL]\r\n"
+                               "DEFAULT_SOURCE=TILLV10\r\n"
+                               "DEFAULT_TARGET=BIZERBA BC-815\r\n"
+                               "DEFAULT_PRICE=P1\r\n"
+                               "[BIZERBA BC-815]\r\nSOURCE_PLUL=4\r\nSOURCE_PRICEL=4\r\n"
+                               "SOURCE_DESCL=5\r\n"
+                               "[CAS CL5000J]\r\nSOURCE_PLUL=4\r\nSOURCE_PRICEL=4\r\n"
+                               "SOURCE_DESCL=5\r\nSalesMode=0\r\nShelfLife=0\r\n");
+        fs::create_directories(app.path() / "Data" / "Scale");
+        fs::create_directories(app.path() / "Scale" / "CAS");
+        db = std::make_unique<StoreDatabase>(Engine::Sqlite, app.path());
+        db->exec("INSERT INTO Mas_Stock (M_PluLinkID, M_PluCode, M_Barcode, M_Desc, M_Type) "
+                 "VALUES ('L1', '1001', '2101001000', 'BEEF', 'PW');\n"
+                 "INSERT INTO Mas_Stock (M_PluLinkID, M_PluCode, M_Barcode, M_Desc, M_Type) "
+                 "VALUES ('L2', '1002', '2101002000', 'LAMB', 'PP');\n"
+                 "INSERT INTO Mas_Stock_Price (M_PluLinkID, M_Price, M_DiscPrice, M_Level, "
+                 "M_Qty, M_OfQty, M_DateActive, M_TimeActive) VALUES "
+                 "('L1', 32.9, 29.9, 'P1', 1, 1, 'F', 'F');");
+    }
+
+    int cli(std::vector<std::string> args, std::string* err = nullptr) {
+        args.insert(args.begin(), {"--app-dir", app.str()});
+        std::ostringstream out, errors;
+        int code = cli::run(args, out, errors);
+        if (err)
+            *err = errors.str();
+        return code;
+    }
+    // The real program, killed just before it renames a file to a name that
+    // ends with renameEnd.
+    int killedSend(const std::string& renameEnd) {
+        std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+        setEnvironment("ASAN_OPTIONS", (asan + ":verify_asan_link_order=0").c_str());
+        setEnvironment("PONDUS_KILL_AT_RENAME", renameEnd.c_str());
+        setEnvironment("LD_PRELOAD", PONDUS_KILL_AT_RENAME);
+        int code = runProgram(
+            PONDUS_CLI, {"--app-dir", app.str(), "send", "--target", "CAS CL5000J", "--no-launch"});
+        setEnvironment("LD_PRELOAD", nullptr);
+        setEnvironment("PONDUS_KILL_AT_RENAME", nullptr);
+        setEnvironment("ASAN_OPTIONS", asan.empty() ? nullptr : asan.c_str());
+        return code;
+    }
+    json history() {
+        std::ostringstream out, err;
+        EXPECT_EQ(cli::run({"--app-dir", app.str(), "history", "--json"}, out, err), 0);
+        return json::parse(out.str());
+    }
+    // The CAS folder's entries with the contents of the two scale files.
+    std::vector<std::string> casFolder() const { return app.entries("Scale/CAS"); }
+    std::string scaleFile() const { return app.read("Scale/CAS/PLU-Down-CL5000J.txt"); }
+    std::string listFile() const { return app.read("Scale/CAS/Plu-Down2-CL5000J.txt"); }
+};
+
+const std::vector<std::string> TheTwoFiles{"PLU-Down-CL5000J.txt", "Plu-Down2-CL5000J.txt"};
+
+} // namespace
+
+// A send killed before, between or after putting its two files in place: the
+// next run, whatever its target, finishes a switch that had begun, so that the
+// pair is never out of step, and records it; temporaries of a switch that had
+// not begun stay until the model's next send, which removes them.
+TEST_F(InterruptedSend, TheNextRunFinishesTheSwitchOfFilesThatHadBegun) {
+    struct Case {
+        const char* killedBefore; // the rename the send is killed just before
+        bool switchBegun;
+    } cases[] = {
+        {".pondus-switch", false},
+        {"PLU-Down-CL5000J.txt", true},
+        {"Plu-Down2-CL5000J.txt", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.killedBefore);
+        db->exec("UPDATE Mas_Stock_Price SET M_Price = 32.9;");
+        ASSERT_EQ(cli({"send", "--target", "CAS CL5000J", "--no-launch"}), 0);
+        const std::string earlierScale = scaleFile(), earlierList = listFile();
+        const size_t entriesBefore = history().size();
+
+        db->exec("UPDATE Mas_Stock_Price SET M_Price = 25;");
+        ASSERT_EQ(killedSend(c.killedBefore), -1);
+        EXPECT_EQ(history().size(), entriesBefore);
+
+        std::string warning;
+        ASSERT_EQ(cli({"send", "--target", "BIZERBA BC-815"}, &warning), 0);
+        json entries = history();
+        if (c.switchBegun) {
+            EXPECT_NE(scaleFile(), earlierScale);
+            EXPECT_NE(listFile(), earlierList);
+            EXPECT_NE(warning.find("The send to CAS CL5000J started "), std::string::npos);
+            EXPECT_NE(warning.find(" was interrupted before its files were all in place and "
+                                   "recorded; in place now: "),
+                      std::string::npos);
+            ASSERT_EQ(entries.size(), entriesBefore + 2);
+            const json& recovered = entries[1];
+            EXPECT_EQ(recovered["outcome"], "recovered");
+            EXPECT_EQ(recovered["target"], "CAS CL5000J");
+            ASSERT_EQ(recovered["files"].size(), 2u);
+            EXPECT_EQ(recovered["files"][0]["sha256"], sha256Hex(scaleFile()));
+            EXPECT_EQ(recovered["files"][1]["sha256"], sha256Hex(listFile()));
+            EXPECT_EQ(casFolder(), TheTwoFiles);
+        } else {
+            EXPECT_EQ(scaleFile(), earlierScale);
+            EXPECT_EQ(listFile(), earlierList);
+            EXPECT_EQ(warning, "");
+            EXPECT_EQ(entries.size(), entriesBefore + 1);
+            EXPECT_GT(casFolder().size(), TheTwoFiles.size()); // the killed send's temporaries
+        }
+
+        ASSERT_EQ(cli({"send", "--target", "CAS CL5000J", "--no-launch"}), 0);
+        EXPECT_EQ(casFolder(), TheTwoFiles);
+    }
+}
+
+TEST_F(InterruptedSend, ASendRemovesTheFoldersOfKilledDryRunsAndNothingElse) {
+    fs::create_directories(temp.path() / "pondus-dry-run-1234" / "Data");
+    temp.write("pondus-dry-run-1234/Scale.ini", "[GENERAL]\r\n");
+    fs::create_directories(temp.path() / "other-program");
+    temp.write("pondus-dry-run-note.txt", "a file, not a dry run's folder");
+
+    ASSERT_EQ(cli({"send"}), 0);
+    std::vector<std::string> left = temp.entries();
+    EXPECT_EQ(std::count(left.begin(), left.end(), "pondus-dry-run-1234"), 0);
+    EXPECT_EQ(std::count(left.begin(), left.end(), "other-program"), 1);
+    EXPECT_EQ(std::count(left.begin(), left.end(), "pondus-dry-run-note.txt"), 1);
+}
