@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <span>
 #include <sqlite3.h>
@@ -168,43 +169,38 @@ std::array<std::string*, 7> fieldsOf(SentRecord& record) {
             &record.salesMode, &record.shelfLife, &record.dateFlag};
 }
 
-std::vector<SentRecord> unpackRecords(std::string_view packed) {
+using RecordVisitor = std::function<void(const SentRecord&)>;
+
+// Calls visit with each record of the packed bytes in turn. The one record is
+// filled again for each: a field packed as the same as the record before's is
+// left as it is, and one that shares a start with it is cut to that start.
+void unpackEach(std::string_view packed, const RecordVisitor& visit) {
     PackedReader reader(packed);
-    std::vector<SentRecord> records;
-    SentRecord previous;
+    SentRecord record;
     while (!reader.atEnd()) {
-        SentRecord record;
-        std::array<std::string*, 7> before = fieldsOf(previous);
-        std::array<std::string*, 7> fields = fieldsOf(record);
-        for (size_t i = 0; i < fields.size(); ++i) {
+        for (std::string* field : fieldsOf(record)) {
             size_t restAndOne = reader.number();
-            if (restAndOne == 0) {
-                *fields[i] = *before[i];
+            if (restAndOne == 0)
                 continue;
-            }
             size_t shared = reader.number();
-            if (shared > before[i]->size())
+            if (shared > field->size())
                 PackedReader::cutShort();
-            *fields[i] = before[i]->substr(0, shared);
-            *fields[i] += reader.bytes(restAndOne - 1);
+            field->resize(shared);
+            *field += reader.bytes(restAndOne - 1);
         }
-        previous = record;
-        records.push_back(std::move(record));
+        visit(record);
     }
-    return records;
 }
 
 // The form of histories made before: each field as its length and its bytes.
-std::vector<SentRecord> unpackEarlierRecords(std::string_view packed) {
+void unpackEachEarlier(std::string_view packed, const RecordVisitor& visit) {
     PackedReader reader(packed);
-    std::vector<SentRecord> records;
+    SentRecord record;
     while (!reader.atEnd()) {
-        SentRecord record;
         for (std::string* field : fieldsOf(record))
             *field = reader.bytes(reader.number());
-        records.push_back(std::move(record));
+        visit(record);
     }
-    return records;
 }
 
 // Where and how the records are kept: in KeptRecords; in histories made by
@@ -214,22 +210,22 @@ std::vector<SentRecord> unpackEarlierRecords(std::string_view packed) {
 struct KeptForm {
     const char* table;
     const char* query;
-    std::vector<SentRecord> (*unpack)(std::string_view);
+    void (*unpackEach)(std::string_view, const RecordVisitor&);
 };
 
 const KeptForm keptForms[] = {
     {"KeptRecords",
      "SELECT Runs.Started, KeptRecords.Records FROM KeptRecords JOIN Runs USING (RunId)"
      " WHERE KeptRecords.Target = ? ORDER BY KeptRecords.RunId DESC LIMIT 1",
-     unpackRecords},
+     unpackEach},
     {"LastSentRecords",
      "SELECT Runs.Started, LastSentRecords.Records FROM LastSentRecords JOIN Runs USING (RunId)"
      " WHERE LastSentRecords.Target = ?",
-     unpackRecords},
+     unpackEach},
     {"LastSent",
      "SELECT Runs.Started, LastSent.Records FROM LastSent JOIN Runs USING (RunId)"
      " WHERE LastSent.Target = ?",
-     unpackEarlierRecords},
+     unpackEachEarlier},
 };
 
 // Writes the pieces one after the other into the value made for them.
@@ -255,18 +251,35 @@ bool hasTable(Database& db, const char* name) {
     return table.step();
 }
 
-// The records kept for the target model and the start of the run they last
-// came from, in whichever form the history keeps them.
-std::optional<LastSend> keptSend(Database& db, const std::string& target) {
+// The records kept for the target model as the history holds them, with the
+// start of the run they last came from.
+struct KeptRow {
+    const KeptForm* form;
+    std::string started;
+    std::string packed;
+
+    void unpackEach(const RecordVisitor& visit) const { form->unpackEach(packed, visit); }
+};
+
+std::optional<KeptRow> keptRow(Database& db, const std::string& target) {
     for (const KeptForm& form : keptForms) {
         if (!hasTable(db, form.table))
             continue;
         Statement kept(db, form.query);
         kept.bind(1, target);
         if (kept.step())
-            return LastSend{kept.text(0), form.unpack(kept.text(1))};
+            return KeptRow{&form, kept.text(0), kept.text(1)};
     }
     return std::nullopt;
+}
+
+std::optional<LastSend> keptSend(Database& db, const std::string& target) {
+    std::optional<KeptRow> row = keptRow(db, target);
+    if (!row)
+        return std::nullopt;
+    LastSend send{row->started, {}};
+    row->unpackEach([&](const SentRecord& record) { send.records.push_back(record); });
+    return send;
 }
 
 // Removes the records kept for the target model by runs other than runId.
@@ -283,7 +296,7 @@ void removeRecordsKeptBefore(Database& db, const std::string& target, int64_t ru
         }
 }
 
-// The records of a completed send become those of its target model.
+// The records of the run become those kept for its target model.
 void keepRecords(Database& db, const std::string& target, int64_t runId,
                  const SentRecords& records) {
     Statement kept(db, "INSERT INTO KeptRecords VALUES (?, ?, zeroblob(?))");
@@ -291,6 +304,84 @@ void keepRecords(Database& db, const std::string& target, int64_t runId,
     kept.run();
     writeBlob(db, "KeptRecords", "Records", runId, records.chunks());
     removeRecordsKeptBefore(db, target, runId);
+}
+
+// The kept records after a send of the items changed since a date: a sent
+// record takes the place of the kept one of its PLU code, the others stay (the
+// scale still holds them), and the codes new to the scale follow in the order
+// sent. A code sent twice counts as first sent, as the preview compares it.
+// The kept records are packed again as they are read, never all unpacked at
+// once: with 100,000 of them, filling that much fresh memory made the entry
+// several times slower.
+SentRecords updatedRecords(const KeptRow& kept, const std::vector<SentRecord>& sent) {
+    struct Change {
+        std::string_view code;
+        const SentRecord* record;
+        bool placed = false;
+    };
+    std::vector<Change> changes;
+    changes.reserve(sent.size());
+    for (const SentRecord& record : sent)
+        changes.push_back({record.pluCode, &record});
+    auto byCode = [](const Change& a, const Change& b) { return a.code < b.code; };
+    std::stable_sort(changes.begin(), changes.end(), byCode);
+    auto sameCode = [](const Change& a, const Change& b) { return a.code == b.code; };
+    changes.erase(std::unique(changes.begin(), changes.end(), sameCode), changes.end());
+    auto changeOf = [&](std::string_view code) -> Change* {
+        auto change =
+            std::lower_bound(changes.begin(), changes.end(), Change{code, nullptr}, byCode);
+        return change != changes.end() && change->code == code ? &*change : nullptr;
+    };
+
+    SentRecords updated;
+    kept.unpackEach([&](const SentRecord& record) {
+        Change* change = changeOf(record.pluCode);
+        updated.add(change ? *change->record : record);
+        if (change)
+            change->placed = true;
+    });
+    for (const SentRecord& record : sent) {
+        const Change* change = changeOf(record.pluCode);
+        if (change->record == &record && !change->placed)
+            updated.add(record);
+    }
+    return updated;
+}
+
+// What a run does to the records kept for its target model, which are what
+// its scale files hold.
+enum class KeptChange { None, Replace, Update, Forget };
+
+KeptChange keptChangeOf(const HistoryEntry& entry, const SentRecords* records) {
+    // Files that reached the disk hold the run's records, also when the run
+    // failed after switching them in.
+    if (records && !entry.files.empty())
+        return entry.changedSince ? KeptChange::Update : KeptChange::Replace;
+    // The files a recovered run switched in came from a killed run whose
+    // records are not known.
+    if (!records && entry.outcome == "recovered")
+        return KeptChange::Forget;
+    return KeptChange::None;
+}
+
+void changeKeptRecords(Database& db, const HistoryEntry& entry, int64_t runId,
+                       const SentRecords* records) {
+    switch (keptChangeOf(entry, records)) {
+    case KeptChange::Replace:
+        keepRecords(db, entry.target, runId, *records);
+        break;
+    case KeptChange::Update:
+        if (std::optional<KeptRow> kept = keptRow(db, entry.target))
+            keepRecords(db, entry.target, runId, updatedRecords(*kept, records->unpacked()));
+        else
+            keepRecords(db, entry.target, runId, *records);
+        break;
+    case KeptChange::Forget:
+        removeRecordsKeptBefore(db, entry.target, runId);
+        break;
+    case KeptChange::None:
+        break;
+    }
 }
 
 void insertRun(Database& db, const HistoryEntry& entry, const SentRecords* records) {
@@ -313,8 +404,7 @@ void insertRun(Database& db, const HistoryEntry& entry, const SentRecords* recor
         file.bind(4, int64_t(entry.files[i].bytes)).bind(5, entry.files[i].sha256);
         file.run();
     }
-    if (records && entry.outcome == "completed")
-        keepRecords(db, entry.target, runId, *records);
+    changeKeptRecords(db, entry, runId, records);
 }
 
 DatabaseError damage(const std::string& problem) {
@@ -713,9 +803,13 @@ std::vector<std::string_view> SentRecords::chunks() const {
 
 std::vector<SentRecord> SentRecords::unpacked() const {
     std::string bytes;
+    bytes.reserve(m_byteCount);
     for (std::string_view chunk : chunks())
         bytes += chunk;
-    return unpackRecords(bytes);
+    std::vector<SentRecord> records;
+    records.reserve(m_count);
+    unpackEach(bytes, [&](const SentRecord& record) { records.push_back(record); });
+    return records;
 }
 
 std::string withoutTrailingBlanks(std::string_view text) {

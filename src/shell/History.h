@@ -38,11 +38,13 @@ struct HistoryEntry {
     std::string finished;
     std::string source;
     std::string target;
-    std::string outcome; // "completed", "error" or "refused"
+    // "completed", "error", "refused", or "recovered": a later run switched in
+    // the files that a killed run had left.
+    std::string outcome;
     std::string message;
     int64_t records = 0;
     std::optional<std::string> changedSince;
-    std::vector<HistoryFile> files;
+    std::vector<HistoryFile> files; // the files the run switched in
     std::optional<HistoryLinkProgram> linkProgram;
 };
 
@@ -100,7 +102,8 @@ private:
     std::array<std::string, 7> m_previous; // the fields of the record before
 };
 
-// The last completed send of a target model and what went out in it.
+// The records kept for a target model, which its scale files hold, and the
+// start of the run that last brought them up to date.
 struct LastSend {
     std::string started;
     std::vector<SentRecord> records;
@@ -114,8 +117,12 @@ DateTime dateTimeOfIso(std::string_view text);  // back from isoDateTime's text
 std::string historyFileName(const std::string& appFolder);
 
 // Writes a run in one transaction, creating the database and its folder when
-// missing; the records of a completed send (none for a conversion) replace
-// those kept for its target model.
+// missing. The records kept for the run's target model follow what its scale
+// files hold: a run that switched in files replaces them with the records
+// given, or, as a send of the items changed since a date, updates them by PLU
+// code. A recovered run, which gives none, leaves none kept: what the files it
+// switched in hold is not known. Without records given or files switched in
+// (a conversion, a refused send) the kept records stay as they are.
 // Returns nothing when written, else the warning to show. A damaged history,
 // tables not as this program makes them included, is moved aside to a copy of
 // its own, and the run starts a new one.
@@ -138,8 +145,8 @@ std::vector<HistoryEntry> readHistory(const std::string& appFolder,
                                       const std::optional<std::string>& target,
                                       std::optional<int> last);
 
-// The last completed send of the target model; nothing when there is none.
-// Fails as readHistory does.
+// The records kept for the target model; nothing when there are none. Fails
+// as readHistory does.
 std::optional<LastSend> lastCompletedSend(const std::string& appFolder, const std::string& target);
 
 // What a send would change on the scale against the last completed send of its

@@ -34,14 +34,18 @@ SentRecords packed(const std::vector<SentRecord>& records) {
     return result;
 }
 
+// A scale file that a run switched in.
+const std::vector<HistoryFile> switchedIn = {{"Plu.txt", 3, sha256Hex("1\r\n")}};
+
 HistoryEntry entryFor(const std::string& target, const std::string& outcome,
-                      const std::string& started) {
+                      const std::string& started, std::vector<HistoryFile> files = {}) {
     HistoryEntry entry;
     entry.started = started;
     entry.finished = started;
     entry.source = "TILLV10";
     entry.target = target;
     entry.outcome = outcome;
+    entry.files = std::move(files);
     return entry;
 }
 
@@ -213,7 +217,7 @@ TEST(History, KeepsTheRecordsOfTheLastCompletedSendOfEachModel) {
                                     item("10020", "BEEF MINCE", "0000"), item("1", "BEEF", "1"),
                                     item("1", "BEEF", "1")};
     sent[1].itemCode = std::string("a\0b", 3);
-    HistoryEntry first = entryFor("CAS CL5000J", "completed", "2026-03-16T08:30:00");
+    HistoryEntry first = entryFor("CAS CL5000J", "completed", "2026-03-16T08:30:00", switchedIn);
     SentRecords sentRecords = packed(sent);
     ASSERT_FALSE(writeHistoryEntry(app.str(), first, &sentRecords));
 
@@ -224,7 +228,8 @@ TEST(History, KeepsTheRecordsOfTheLastCompletedSendOfEachModel) {
     ASSERT_FALSE(writeHistoryEntry(
         app.str(), entryFor("CAS CL5000J", "completed", "2026-03-16T09:30:00"), nullptr));
     ASSERT_FALSE(writeHistoryEntry(
-        app.str(), entryFor("BIZERBA BC-815", "completed", "2026-03-16T10:00:00"), &partial));
+        app.str(), entryFor("BIZERBA BC-815", "completed", "2026-03-16T10:00:00", switchedIn),
+        &partial));
 
     std::optional<LastSend> last = lastCompletedSend(app.str(), "CAS CL5000J");
     ASSERT_TRUE(last);
@@ -236,7 +241,8 @@ TEST(History, KeepsTheRecordsOfTheLastCompletedSendOfEachModel) {
 
     // A later completed send takes their place: the history keeps one set per model.
     ASSERT_FALSE(writeHistoryEntry(
-        app.str(), entryFor("CAS CL5000J", "completed", "2026-03-17T08:30:00"), &partial));
+        app.str(), entryFor("CAS CL5000J", "completed", "2026-03-17T08:30:00", switchedIn),
+        &partial));
     EXPECT_EQ(lastCompletedSend(app.str(), "CAS CL5000J")->records,
               std::vector<SentRecord>{item("1001", "BEEF", "0001")});
     EXPECT_EQ(rowsOf(app.str(), "KeptRecords"), 2);
@@ -250,7 +256,8 @@ TEST(History, KeepsRecordsOfMoreBytesThanOnePieceHolds) {
     SentRecords records = packed(sent);
     ASSERT_GT(records.chunks().size(), 1u);
     ASSERT_FALSE(writeHistoryEntry(
-        app.str(), entryFor("CAS CL5000J", "completed", "2026-03-16T08:30:00"), &records));
+        app.str(), entryFor("CAS CL5000J", "completed", "2026-03-16T08:30:00", switchedIn),
+        &records));
     std::optional<LastSend> last = lastCompletedSend(app.str(), "CAS CL5000J");
     ASSERT_TRUE(last);
     EXPECT_EQ(last->records, sent);
@@ -270,12 +277,90 @@ TEST(History, RecordsKeptByAnEarlierHistoryAreStillCompared) {
         // The next completed send of the model replaces them.
         SentRecords next = packed({item("1001", "BEEF", "2990")});
         ASSERT_FALSE(writeHistoryEntry(
-            app.str(), entryFor("CAS CL5000J", "completed", "2026-03-17T08:30:00"), &next));
+            app.str(), entryFor("CAS CL5000J", "completed", "2026-03-17T08:30:00", switchedIn),
+            &next));
         last = lastCompletedSend(app.str(), "CAS CL5000J");
         ASSERT_TRUE(last);
         EXPECT_EQ(last->started, "2026-03-17T08:30:00");
         EXPECT_EQ(last->records, std::vector<SentRecord>{item("1001", "BEEF", "2990")});
         EXPECT_EQ(rowsOf(app.str(), table), 0);
+    }
+}
+
+TEST(History, ASendOfTheChangesUpdatesRecordsKeptByAnEarlierHistory) {
+    for (const auto& [table, records] : earlierForms) {
+        SCOPED_TRACE(table);
+        TempFolder app;
+        makeEarlierHistory(app, table, records);
+        HistoryEntry changes =
+            entryFor("CAS CL5000J", "completed", "2026-03-17T08:30:00", switchedIn);
+        changes.changedSince = "2026-03-16";
+        SentRecords lamb = packed({item("1002", "LAMB", "0990")});
+        ASSERT_FALSE(writeHistoryEntry(app.str(), changes, &lamb));
+
+        std::optional<LastSend> last = lastCompletedSend(app.str(), "CAS CL5000J");
+        ASSERT_TRUE(last);
+        EXPECT_EQ(last->started, "2026-03-17T08:30:00");
+        EXPECT_EQ(last->records, (std::vector<SentRecord>{item("1001", "BEEF", "3290"),
+                                                          item("1002", "LAMB", "0990")}));
+        EXPECT_EQ(rowsOf(app.str(), table), 0);
+    }
+}
+
+TEST(History, TheKeptRecordsFollowWhatTheScaleFilesHold) {
+    const std::string first = "2026-03-16T08:30:00", then = "2026-03-17T08:30:00";
+    const std::vector<SentRecord> earlier = {
+        item("1001", "BEEF", "3290"), item("1002", "LAMB", "0000"), item("1003", "PORK", "1250")};
+    // A PLU code sent twice: the preview takes the first.
+    const std::vector<SentRecord> sent = {item("1004", "VEAL", "4100"),
+                                          item("1002", "LAMB", "0990"),
+                                          item("1004", "VEAL AGAIN", "9999")};
+    const std::vector<SentRecord> updated = {
+        item("1001", "BEEF", "3290"), item("1002", "LAMB", "0990"), item("1003", "PORK", "1250"),
+        item("1004", "VEAL", "4100")};
+    const std::optional<std::string> full, changes = "2026-03-16";
+    struct Case {
+        const char* what;
+        const char* outcome;
+        std::optional<std::vector<SentRecord>> records; // nothing: none given, as by a conversion
+        std::vector<HistoryFile> files;
+        std::optional<std::string> changedSince;
+        std::optional<std::vector<SentRecord>> kept; // nothing: none kept
+        std::string keptFrom;
+    };
+    const Case cases[] = {
+        {"a send", "completed", sent, switchedIn, full, sent, then},
+        {"a send of the changes", "completed", sent, switchedIn, changes, updated, then},
+        {"a send of the changes that found none", "completed", std::vector<SentRecord>{},
+         switchedIn, changes, earlier, then},
+        {"a send that failed after switching in its files", "error", sent, switchedIn, full, sent,
+         then},
+        {"the same of the changes", "error", sent, switchedIn, changes, updated, then},
+        {"a send that failed before switching in", "error", sent, {}, full, earlier, first},
+        {"a refused send", "refused", std::vector<SentRecord>{}, {}, full, earlier, first},
+        {"a conversion", "completed", std::nullopt, switchedIn, full, earlier, first},
+        {"a run that recovered a killed run's files", "recovered", std::nullopt, switchedIn, full,
+         std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder app;
+        SentRecords earlierRecords = packed(earlier);
+        ASSERT_FALSE(writeHistoryEntry(
+            app.str(), entryFor("CAS CL5000J", "completed", first, switchedIn), &earlierRecords));
+        HistoryEntry entry = entryFor("CAS CL5000J", c.outcome, then, c.files);
+        entry.changedSince = c.changedSince;
+        std::optional<SentRecords> records;
+        if (c.records)
+            records = packed(*c.records);
+        ASSERT_FALSE(writeHistoryEntry(app.str(), entry, records ? &*records : nullptr));
+
+        std::optional<LastSend> last = lastCompletedSend(app.str(), "CAS CL5000J");
+        ASSERT_EQ(last.has_value(), c.kept.has_value());
+        if (last) {
+            EXPECT_EQ(last->records, *c.kept);
+            EXPECT_EQ(last->started, c.keptFrom);
+        }
     }
 }
 
