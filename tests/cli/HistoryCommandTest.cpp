@@ -174,6 +174,31 @@ TEST_P(CliHistory, ChangedSinceLastTakesTheDateOfTheLastCompletedSend) {
     EXPECT_EQ(entries[0]["changed_since"], entries[1]["started"].get<std::string>().substr(0, 10));
 }
 
+TEST_P(CliHistory, ASendOfTheChangesKeepsWhatTheScaleHoldsForTheDryRun) {
+    const std::vector<std::string> send = {"send", "--target", "CAS CL5000J", "--no-launch"};
+    ASSERT_EQ(cli(send).code, 0);
+    std::vector<std::string> changes = send;
+    changes.insert(changes.end(), {"--changed-since", "last"});
+    // No item changed since, then one: the items left out are still on the scale.
+    for (int changed : {0, 1}) {
+        if (changed)
+            db->exec("UPDATE Mas_Stock SET M_Update = '2099-01-01 00:00:00'"
+                     " WHERE M_PluLinkID = 'L1';\n"
+                     "UPDATE Mas_Stock_Price SET M_Price = 25 WHERE M_PluLinkID = 'L1';");
+        ASSERT_EQ(cli(changes).code, 0);
+        json run = history()[0];
+        ASSERT_EQ(run["records"], changed);
+
+        Result preview = cli({"send", "--target", "CAS CL5000J", "--dry-run", "--json"});
+        ASSERT_EQ(preview.code, 0) << preview.err;
+        json dryRun = json::parse(preview.out);
+        EXPECT_EQ(dryRun["baseline"], run["started"]);
+        EXPECT_EQ(dryRun["added"], json::array()) << changed;
+        EXPECT_EQ(dryRun["removed"], json::array()) << changed;
+        EXPECT_EQ(dryRun["changed"], json::array()) << changed;
+    }
+}
+
 TEST_P(CliHistory, RefusedAndFailedSendsAreRecordedWithTheirMessage) {
     struct Case {
         std::vector<std::string> args;
