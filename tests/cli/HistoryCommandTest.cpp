@@ -329,3 +329,22 @@ TEST(CliHistoryUsage, EmptyHistoryAndUsageErrors) {
         EXPECT_EQ(usageErr.str().rfind("pondus-cli " + args[0] + ": ", 0), 0u) << usageErr.str();
     }
 }
+
+// The files are in place before the link program is started: a program that
+// cannot be started fails the send, and the files it leaves on the scale's
+// side are recorded, and are what the next dry run compares against.
+TEST_P(CliHistory, FilesSwitchedInAreRecordedWhenTheLinkProgramCannotStart) {
+    EXPECT_EQ(cli({"send", "--target", "CAS CL5000J"}).code, 1);
+    json entry = history({"--last", "1"})[0];
+    EXPECT_EQ(entry["outcome"], "error");
+    EXPECT_EQ(entry["message"], "Cannot start program " + app.str() +
+                                    "\\Scale\\Cas\\CasLink.exe: No such file or directory.");
+    ASSERT_EQ(entry["files"].size(), 2u);
+    EXPECT_EQ(entry["files"][0]["sha256"], sha256Hex(app.read("Scale/CAS/PLU-Down-CL5000J.txt")));
+    EXPECT_EQ(entry["files"][1]["sha256"], sha256Hex(app.read("Scale/CAS/Plu-Down2-CL5000J.txt")));
+
+    Result preview = cli({"send", "--target", "CAS CL5000J", "--dry-run", "--json"});
+    ASSERT_EQ(preview.code, 0) << preview.err;
+    EXPECT_EQ(json::parse(preview.out)["baseline"], entry["started"]);
+    EXPECT_EQ(json::parse(preview.out)["added"], json::array());
+}
