@@ -1,16 +1,13 @@
 #include "shell/History.h"
 
 #include "base/Error.h"
-#include "base/Sha256.h"
 #include "data/PluRecord.h"
-#include "exports/OutputFile.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <span>
@@ -851,27 +848,6 @@ SendPreview compareWithBaseline(const std::vector<SentRecord>& baseline,
         if (before.at(record.pluCode) == &record && !now.count(record.pluCode))
             preview.removed.push_back(record);
     return preview;
-}
-
-std::optional<FileSummary> summariseFile(const std::string& name) {
-    std::ifstream in(resolveName(name), std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    FileSummary summary;
-    summary.file.name = name;
-    Sha256 hash;
-    std::string chunk(1 << 16, '\0');
-    while (in) {
-        in.read(chunk.data(), std::streamsize(chunk.size()));
-        std::string_view piece(chunk.data(), size_t(in.gcount()));
-        hash.update(piece);
-        summary.file.bytes += piece.size();
-        summary.lines += std::count(piece.begin(), piece.end(), '\n');
-    }
-    if (in.bad())
-        return std::nullopt;
-    summary.file.sha256 = hash.hexDigest();
-    return summary;
 }
 
 RunRecorder::RunRecorder(Frontend& frontend, ProgramStarter* starter)

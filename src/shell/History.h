@@ -170,14 +170,6 @@ SendPreview compareWithBaseline(const std::vector<SentRecord>& baseline,
 // Text with its trailing blanks removed.
 std::string withoutTrailingBlanks(std::string_view text);
 
-// The size, SHA-256 and line count of a file, as noted when this process wrote
-// it, else read back; nothing when it cannot be read.
-struct FileSummary {
-    HistoryFile file;
-    int64_t lines = 0;
-};
-std::optional<FileSummary> summariseFile(const std::string& name);
-
 // Watches one run for its history entry: it stands between the run and the
 // window (noting the message of the last box shown) and between the run and
 // the link program starter (noting the command line), and its sink collects

@@ -2,7 +2,6 @@
 
 #include "base/Error.h"
 #include "base/Sha256.h"
-#include "exports/OutputFile.h"
 #include "exports/TextConversion.h"
 #include "settings/IniFile.h"
 #include "shell/SendWorkflow.h"
@@ -522,47 +521,3 @@ TEST(History, ConversionsAreRecorded) {
     EXPECT_FALSE(lastCompletedSend(app.str(), "ISHIDA BC-3000"));
 }
 
-TEST(History, FileSummaryIsTheFileAsItIsNow) {
-    TempFolder folder;
-    std::string name = (folder.path() / "Plu.txt").string();
-    auto writeThrough = [&](std::vector<std::string_view> lines) {
-        OutputFile file(name);
-        for (std::string_view line : lines)
-            file.writeLine(line);
-        file.commit();
-    };
-    struct Case {
-        const char* what;
-        std::function<void()> change;
-        std::string bytes;
-        int64_t lines;
-    };
-    const Case cases[] = {
-        {"as written",
-         [&] {
-             writeThrough({"1;APPLE", "2;PEAR"});
-         },
-         "1;APPLE\r\n2;PEAR\r\n", 2},
-        {"a line holding a line feed", [&] { writeThrough({"1\n2"}); }, "1\n2\r\n", 2},
-        {"written again", [&] { writeThrough({"3"}); }, "3\r\n", 1},
-        {"changed by another program after it was written",
-         [&] { folder.write("Plu.txt", "4;PLUM\r\n5\r\n6\r\n"); }, "4;PLUM\r\n5\r\n6\r\n", 3},
-        {"left half written",
-         [&] {
-             OutputFile file(name);
-             file.writeLine("never put in place");
-         },
-         "4;PLUM\r\n5\r\n6\r\n", 3},
-    };
-    for (const Case& c : cases) {
-        c.change();
-        std::optional<FileSummary> summary = summariseFile(name);
-        ASSERT_TRUE(summary) << c.what;
-        EXPECT_EQ(summary->file.name, name) << c.what;
-        EXPECT_EQ(summary->file.bytes, c.bytes.size()) << c.what;
-        EXPECT_EQ(summary->file.sha256, sha256Hex(c.bytes)) << c.what;
-        EXPECT_EQ(summary->lines, c.lines) << c.what;
-    }
-    fs::remove(name);
-    EXPECT_FALSE(summariseFile(name));
-}
