@@ -199,6 +199,7 @@ bool runDryRun(Context& context, const CommandOptions& options, TerminalFrontend
     NoLaunch noLaunch;
     PreviewFrontend preview(frontend, noLaunch);
     std::string target;
+    bool sendsChangesOnly = false;
     {
         ScratchAppFolder scratch(context.appFolder);
         IniFile settings = openSettingsFile(scratch.path());
@@ -206,6 +207,7 @@ bool runDryRun(Context& context, const CommandOptions& options, TerminalFrontend
         SendRequest request = makeRequest(session);
         scratch.redirectFiles(request, settings);
         target = request.target;
+        sendsChangesOnly = request.changedSince;
         SendResult result =
             runSendWithoutHistory(request, session, preview, preview, preview.sink());
         if (result == SendResult::NothingToDo)
@@ -221,6 +223,9 @@ bool runDryRun(Context& context, const CommandOptions& options, TerminalFrontend
     }
     SendPreview changes = compareWithBaseline(last ? last->records : std::vector<SentRecord>{},
                                               preview.records().unpacked());
+    // A send of the changes leaves the scale's other items where they are.
+    if (sendsChangesOnly)
+        changes.removed.clear();
     (options.json ? printJson : printText)(context.out, target, last, preview.records().size(),
                                            changes);
     return true;

@@ -348,3 +348,14 @@ TEST_P(CliHistory, FilesSwitchedInAreRecordedWhenTheLinkProgramCannotStart) {
     EXPECT_EQ(json::parse(preview.out)["baseline"], entry["started"]);
     EXPECT_EQ(json::parse(preview.out)["added"], json::array());
 }
+
+TEST_P(CliHistory, ADryRunOfTheChangesRemovesNothing) {
+    ASSERT_EQ(cli({"send", "--target", "CAS CL5000J", "--no-launch"}).code, 0);
+    db->exec("UPDATE Mas_Stock SET M_Update = '2099-01-01 00:00:00' WHERE M_PluLinkID = 'L1';");
+    Result preview =
+        cli({"send", "--target", "CAS CL5000J", "--changed-since", "last", "--dry-run", "--json"});
+    ASSERT_EQ(preview.code, 0) << preview.err;
+    json changes = json::parse(preview.out);
+    EXPECT_EQ(changes["records"], 1);
+    EXPECT_EQ(changes["removed"], json::array());
+}
