@@ -15,8 +15,9 @@
 #include "shell/Startup.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
-#include <set>
+#include <numeric>
 
 namespace pondus {
 
@@ -136,6 +137,107 @@ void checkFiles(const IniFile& settings, const TargetModel& model, const std::st
                                                " does not exist: the scale would not get the file");
 }
 
+// The PLU codes of one target's records and their code fields, in the order
+// of the walk. The texts lie one after the other in one buffer and a code
+// field, a beginning of its code, is only a length: a node per code in maps
+// and sets took more memory than the whole send. The searches sort record
+// numbers, not the records.
+class CodeTable {
+public:
+    void add(std::string_view code, std::string_view field, bool cut) {
+        Text codeText = store(code);
+        Text fieldText =
+            startsWith(code, field) ? Text{codeText.begin, uint32_t(field.size())} : store(field);
+        m_records.push_back({codeText, fieldText, cut});
+    }
+
+    // Codes held by more than one record, in the order their second record came.
+    std::vector<std::string> duplicates() const {
+        std::vector<uint32_t> byCode = sortedRecords([&](uint32_t a, uint32_t b) {
+            return std::pair(codeOf(a), a) < std::pair(codeOf(b), b);
+        });
+        std::vector<uint32_t> seconds;
+        forEachRun(byCode.begin(), byCode.end(), &CodeTable::codeOf, [&](auto first, auto last) {
+            if (last - first > 1)
+                seconds.push_back(first[1]);
+        });
+        std::sort(seconds.begin(), seconds.end());
+        return codesOf(seconds);
+    }
+
+    // Codes that differ but share a code field once one of them was cut: by
+    // code field, then by code.
+    std::vector<std::string> cutCollisions() const {
+        std::vector<uint32_t> byField = sortedRecords([&](uint32_t a, uint32_t b) {
+            return std::pair(fieldOf(a), codeOf(a)) < std::pair(fieldOf(b), codeOf(b));
+        });
+        std::vector<uint32_t> colliding;
+        forEachRun(byField.begin(), byField.end(), &CodeTable::fieldOf, [&](auto first, auto last) {
+            if (std::none_of(first, last,
+                             [this](uint32_t record) { return m_records[record].cut; }))
+                return;
+            std::vector<uint32_t> sharing; // a record of each code
+            forEachRun(first, last, &CodeTable::codeOf,
+                       [&](auto run, auto) { sharing.push_back(*run); });
+            if (sharing.size() > 1)
+                colliding.insert(colliding.end(), sharing.begin(), sharing.end());
+        });
+        return codesOf(colliding);
+    }
+
+private:
+    struct Text {
+        uint32_t begin;
+        uint32_t size;
+    };
+    struct Record {
+        Text code;
+        Text field;
+        bool cut;
+    };
+
+    Text store(std::string_view bytes) {
+        Text stored{uint32_t(m_bytes.size()), uint32_t(bytes.size())};
+        m_bytes.append(bytes);
+        return stored;
+    }
+    std::string_view text(Text stored) const {
+        return std::string_view(m_bytes).substr(stored.begin, stored.size);
+    }
+    std::string_view codeOf(uint32_t record) const { return text(m_records[record].code); }
+    std::string_view fieldOf(uint32_t record) const { return text(m_records[record].field); }
+    std::vector<std::string> codesOf(const std::vector<uint32_t>& records) const {
+        std::vector<std::string> codes;
+        codes.reserve(records.size());
+        for (uint32_t record : records)
+            codes.emplace_back(codeOf(record));
+        return codes;
+    }
+    // The record numbers, in the walk's order, sorted by less.
+    template <class Less> std::vector<uint32_t> sortedRecords(Less less) const {
+        std::vector<uint32_t> records(m_records.size());
+        std::iota(records.begin(), records.end(), 0);
+        std::sort(records.begin(), records.end(), less);
+        return records;
+    }
+    using TextOf = std::string_view (CodeTable::*)(uint32_t) const;
+    // Calls visit(begin, end) for each run of sorted record numbers whose texts
+    // textOf are equal.
+    template <class Iterator, class Visit>
+    void forEachRun(Iterator first, Iterator last, TextOf textOf, Visit visit) const {
+        while (first != last) {
+            const std::string_view runText = (this->*textOf)(*first);
+            Iterator end = std::find_if(
+                first, last, [&](uint32_t record) { return (this->*textOf)(record) != runText; });
+            visit(first, end);
+            first = end;
+        }
+    }
+
+    std::string m_bytes;
+    std::vector<Record> m_records;
+};
+
 // What the records of one target would carry, gathered over the walk.
 class RecordFindings {
 public:
@@ -149,12 +251,7 @@ public:
             m_negative.push_back(code);
         if (controlBytes)
             m_controlBytes.push_back(code);
-        if (++m_codeCount[code] == 2)
-            m_duplicates.push_back(code);
-        if (m_widths.code > 0 && int(code.size()) > m_widths.code)
-            m_cutCodes[record.codeField].insert(code);
-        else
-            m_wholeCodes[record.codeField].insert(code);
+        m_codes.add(code, record.codeField, m_widths.code > 0 && int(code.size()) > m_widths.code);
     }
 
     void report(Report& report) const {
@@ -165,36 +262,23 @@ public:
                        m_priceCut);
         if (!m_negative.empty())
             report.add("negative-price", "Effective prices below zero", m_negative);
-        if (!m_duplicates.empty())
-            report.add("duplicate-plu", "PLU codes held by more than one stock item", m_duplicates);
-        if (auto collisions = cutCollisions(); !collisions.empty())
+        if (auto duplicates = m_codes.duplicates(); !duplicates.empty())
+            report.add("duplicate-plu", "PLU codes held by more than one stock item",
+                       std::move(duplicates));
+        if (auto collisions = m_codes.cutCollisions(); !collisions.empty())
             report.add("code-cut-collision",
                        "PLU codes that become equal when cut to the code width of " +
                            std::to_string(m_widths.code),
-                       collisions);
+                       std::move(collisions));
         if (!m_controlBytes.empty())
             report.add("control-bytes", "Texts holding control bytes, which would go out as blanks",
                        m_controlBytes);
     }
 
 private:
-    // Codes that differ but share a code field once one of them was cut.
-    std::vector<std::string> cutCollisions() const {
-        std::vector<std::string> codes;
-        for (const auto& [field, cut] : m_cutCodes) {
-            std::set<std::string> sharing = cut;
-            if (auto whole = m_wholeCodes.find(field); whole != m_wholeCodes.end())
-                sharing.insert(whole->second.begin(), whole->second.end());
-            if (sharing.size() > 1)
-                codes.insert(codes.end(), sharing.begin(), sharing.end());
-        }
-        return codes;
-    }
-
     FieldWidths m_widths;
-    std::vector<std::string> m_priceCut, m_negative, m_controlBytes, m_duplicates;
-    std::map<std::string, int> m_codeCount;
-    std::map<std::string, std::set<std::string>> m_cutCodes, m_wholeCodes;
+    std::vector<std::string> m_priceCut, m_negative, m_controlBytes;
+    CodeTable m_codes;
 };
 
 // The raw texts of a stock record that reach the scale, by source path.

@@ -135,6 +135,29 @@ TEST_P(CheckedRecords, CheckExaminesExactlyTheRecordsTheSendWrites) {
     }
 }
 
+// Codes repeated and codes cut together, the walk meeting them out of order:
+// each duplicate is named once, where its second record comes; the colliding
+// codes by code field, then by code.
+TEST_P(CheckedRecords, DuplicatesAndCollisionsAreNamedInTheirOrder) {
+    settings.writeString("BIZERBA BC-815", "SOURCE_PLUL", "4");
+    const std::pair<const char*, const char*> items[] = {
+        {"T3", "30002"}, {"T4", "1001"},  {"T5", "20021"}, {"T6", "30000"}, {"T7", "1002"},
+        {"T8", "2002"},  {"T9", "20021"}, {"U1", "1001"},  {"U2", "30002"},
+    };
+    std::string statements;
+    for (const auto& [link, code] : items)
+        statements += tillv10Item(link, code, "X");
+    tillv10.exec(statements);
+
+    std::map<std::string, std::vector<std::string>> found;
+    for (CheckProblem& problem :
+         runCheck({"TILLV10", {"BIZERBA BC-815"}, clock}, app.str(), settings))
+        found[problem.kind] = std::move(problem.items);
+    using Codes = std::vector<std::string>;
+    EXPECT_EQ(found["duplicate-plu"], (Codes{"1001", "1002", "20021", "30002"}));
+    EXPECT_EQ(found["code-cut-collision"], (Codes{"2002", "20021", "30000", "30002"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CheckedRecords,
                          ::testing::Values(Engine::Sqlite, Engine::Firebird),
                          [](const auto& instance) { return engineName(instance.param); });
