@@ -2,6 +2,7 @@
 
 #include "Version.h"
 #include "app/Artwork.h"
+#include "app/LogPane.h"
 #include "app/ScaleLogViewer.h"
 #include "app/Themes.h"
 #include "app/WindowFrontend.h"
@@ -27,7 +28,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -435,10 +435,9 @@ QWidget* TfrmPonder::buildLogPage() {
     page->setWindowTitle("Log");
 
     auto pane = [page](const QString& name, const QColor& colour) {
-        auto* memo = new QPlainTextEdit(page);
+        auto* memo = new LogPane(page);
         memo->setObjectName(name);
-        memo->setReadOnly(true);
-        memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+        memo->setFont(fixedPitchFont());
         memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         QPalette palette = memo->palette();

@@ -18,7 +18,6 @@ class QCheckBox;
 class QDateEdit;
 class QFrame;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
@@ -28,6 +27,7 @@ class QToolButton;
 namespace pondus {
 
 class IniFile;
+class LogPane;
 class TdmScale;
 class WindowFrontend;
 struct Session;
@@ -148,9 +148,9 @@ private:
     } m_scaleTargetBeforeOptions;
 
     // Log page.
-    QPlainTextEdit* m_exportLog1 = nullptr; // Memo1
-    QPlainTextEdit* m_exportLog2 = nullptr; // Memo2
-    QTextEdit* m_logText = nullptr;         // wwDBRichEdit1
+    LogPane* m_exportLog1 = nullptr; // Memo1
+    LogPane* m_exportLog2 = nullptr; // Memo2
+    QTextEdit* m_logText = nullptr;  // wwDBRichEdit1
 };
 
 } // namespace pondus

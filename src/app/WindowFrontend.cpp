@@ -1,19 +1,19 @@
 #include "app/WindowFrontend.h"
 
+#include "app/LogPane.h"
 #include "app/MessageBoxes.h"
 #include "app/ProgressDialog.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QPlainTextEdit>
 #include <QStringDecoder>
 
 namespace pondus {
 
 namespace {
 
-// An export asks for a repaint at every record; the eye needs far fewer.
-constexpr qint64 RepaintIntervalMs = 40;
+// About 30 times a second: a gauge that moves more often looks no different.
+constexpr qint64 RepaintIntervalMs = 33;
 
 } // namespace
 
@@ -38,55 +38,54 @@ WindowFrontend::~WindowFrontend() = default;
 
 void WindowFrontend::showProgress() {
     m_progress = std::make_unique<TdlgProgressing>(m_widgets.window);
+    m_percent = 0;
     m_progress->show();
-    repaint();
+    m_progress->repaint();
+    paintNow();
 }
 
 void WindowFrontend::setProgress(int percent) {
-    if (m_progress)
-        m_progress->setPercent(percent);
+    m_percent = percent;
 }
 
 void WindowFrontend::closeProgress() {
-    flushLogs();
+    showLatestProgress();
     m_progress.reset();
 }
 
 void WindowFrontend::repaint() {
     if (m_sinceRepaint.isValid() && m_sinceRepaint.elapsed() < RepaintIntervalMs)
         return;
+    paintNow();
+}
+
+void WindowFrontend::paintNow() {
     m_sinceRepaint.start();
-    flushLogs();
     m_widgets.window->repaint();
-    if (m_progress)
-        m_progress->repaint();
-    // Paint and other queued work only: the operator's clicks and keys wait in
-    // the queue until the running action has returned.
+    showLatestProgress();
+    // Paint and other queued work only, the log panes' new lines among it: the
+    // operator's clicks and keys wait in the queue until the running action
+    // has returned.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// The gauge paints itself at once when its percentage text changes.
+void WindowFrontend::showLatestProgress() {
+    if (m_progress)
+        m_progress->setPercent(m_percent);
+}
+
 void WindowFrontend::clearLogs() {
-    m_pendingLog1.clear();
-    m_pendingLog2.clear();
     m_widgets.memo1->clear();
     m_widgets.memo2->clear();
 }
 
 void WindowFrontend::appendLog1(std::string_view line) {
-    m_pendingLog1.append(decodeText(line));
+    m_widgets.memo1->appendLine(line);
 }
 
 void WindowFrontend::appendLog2(std::string_view line) {
-    m_pendingLog2.append(decodeText(line));
-}
-
-void WindowFrontend::flushLogs() {
-    if (!m_pendingLog1.isEmpty())
-        m_widgets.memo1->appendPlainText(m_pendingLog1.join('\n'));
-    if (!m_pendingLog2.isEmpty())
-        m_widgets.memo2->appendPlainText(m_pendingLog2.join('\n'));
-    m_pendingLog1.clear();
-    m_pendingLog2.clear();
+    m_widgets.memo2->appendLine(line);
 }
 
 void WindowFrontend::setSendEnabled(bool enabled) {
@@ -98,17 +97,17 @@ void WindowFrontend::setCancelEnabled(bool enabled) {
 }
 
 void WindowFrontend::showErrorMessage(std::string_view text) {
-    flushLogs();
+    showLatestProgress();
     m_boxes.error(decodeText(text));
 }
 
 void WindowFrontend::showErrorReport(std::string_view text) {
-    flushLogs();
+    showLatestProgress();
     m_boxes.report(decodeText(text));
 }
 
 void WindowFrontend::showMessage(std::string_view text) {
-    flushLogs();
+    showLatestProgress();
     m_boxes.information(decodeText(text));
 }
 

@@ -4,15 +4,14 @@
 
 #include <QElapsedTimer>
 #include <QString>
-#include <QStringList>
 #include <memory>
 
 class QAbstractButton;
-class QPlainTextEdit;
 class QWidget;
 
 namespace pondus {
 
+class LogPane;
 class MessageBoxes;
 class TdlgProgressing;
 
@@ -20,8 +19,8 @@ class TdlgProgressing;
 // and the text conversion reach.
 struct FrontendWidgets {
     QWidget* window;
-    QPlainTextEdit* memo1;
-    QPlainTextEdit* memo2;
+    LogPane* memo1;
+    LogPane* memo2;
     QAbstractButton* sendButton;   // BitBtn1
     QAbstractButton* cancelButton; // BitBtn2
 };
@@ -50,15 +49,16 @@ public:
     void showMessage(std::string_view text) override;
 
 private:
-    // Log lines wait here until the next repaint: appending them one by one to
-    // the panes costs more than the export itself.
-    void flushLogs();
+    // An export reports its progress and asks for a repaint at every record;
+    // the gauge and the window follow at most about 30 times a second.
+    void paintNow();
+    // The gauge at the last percentage reported.
+    void showLatestProgress();
 
     FrontendWidgets m_widgets;
     MessageBoxes& m_boxes;
     std::unique_ptr<TdlgProgressing> m_progress;
-    QStringList m_pendingLog1;
-    QStringList m_pendingLog2;
+    int m_percent = 0;
     QElapsedTimer m_sinceRepaint;
 };
 

@@ -1,10 +1,10 @@
 #include "WindowFixture.h"
 #include "app/Controls.h"
+#include "app/LogPane.h"
 
 #include <QCheckBox>
 #include <QDate>
 #include <QDateEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -334,7 +334,7 @@ TEST_F(OptionsPageTest, OptionForBravusConvertsTheTextFile) {
     click("lblISchida2");
 
     EXPECT_EQ(app.read("Out.txt").substr(0, 12), "12345,,0199,");
-    EXPECT_EQ(widget<QPlainTextEdit>("Memo1")->toPlainText().toStdString(),
+    EXPECT_EQ(widget<LogPane>("Memo1")->toPlainText().toStdString(),
               "# 1\n01123450199\n09APPLE RED");
     EXPECT_EQ(currentPage()->windowTitle().toStdString(), "Scale");
     EXPECT_TRUE(boxes.empty());

@@ -1,11 +1,13 @@
 #include "WindowFixture.h"
+#include "app/LogPane.h"
 #include "app/ProgressDialog.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <sstream>
 
 namespace pondus::test {
 
@@ -13,17 +15,55 @@ namespace {
 
 class SendTest : public WindowTest {
 protected:
+    static std::string itemStatements(const std::string& link, const std::string& plu,
+                                      const std::string& price) {
+        return "INSERT INTO Mas_Stock (M_PluLinkID, M_PluCode, M_Barcode, M_Desc, M_Type) "
+               "VALUES ('" +
+               link + "', '" + plu + "', '" + plu + "', 'Item " + plu +
+               "', 'PW');\n"
+               "INSERT INTO Mas_Stock_Price (M_PluLinkID, M_Price, M_DiscPrice, M_DateActive, "
+               "M_TimeActive, M_Level, M_Qty, M_OfQty) VALUES ('" +
+               link + "', " + price +
+               ", 0, 'F', 'F', 'P1', 1, 1);\n"
+               "INSERT INTO Mas_Stock_Weight (M_PluLinkID, M_Status) VALUES ('" +
+               link + "', 'W');\n";
+    }
     void item(const std::string& link, const std::string& plu, const std::string& price) {
-        db.exec("INSERT INTO Mas_Stock (M_PluLinkID, M_PluCode, M_Barcode, M_Desc, M_Type) "
-                "VALUES ('" +
-                link + "', '" + plu + "', '" + plu + "', 'Item " + plu +
-                "', 'PW');\n"
-                "INSERT INTO Mas_Stock_Price (M_PluLinkID, M_Price, M_DiscPrice, M_DateActive, "
-                "M_TimeActive, M_Level, M_Qty, M_OfQty) VALUES ('" +
-                link + "', " + price +
-                ", 0, 'F', 'F', 'P1', 1, 1);\n"
-                "INSERT INTO Mas_Stock_Weight (M_PluLinkID, M_Status) VALUES ('" +
-                link + "', 'W');");
+        db.exec(itemStatements(link, plu, price));
+    }
+    // Items L1001 on, the nth with the PLU code 20000 + n; the one numbered
+    // failing has a price beyond any money amount, which stops the export there.
+    void items(int count, int failing = 0) {
+        std::string script;
+        for (int n = 1; n <= count; ++n)
+            script += itemStatements("L" + std::to_string(1000 + n), std::to_string(20000 + n),
+                                     n == failing ? "1e300" : "2.50");
+        db.exec(script);
+    }
+    // Both panes as they read after the first count records: "# n", then the
+    // record in Memo1 and its line of the scale file in Memo2.
+    void expectPanesUpTo(int count, const std::vector<std::string>& fileLines) {
+        auto* memo1 = widget<LogPane>("Memo1");
+        auto* memo2 = widget<LogPane>("Memo2");
+        ASSERT_EQ(memo1->lineCount(), 2 * count);
+        ASSERT_EQ(memo2->lineCount(), 2 * count);
+        for (int n = 1; n <= count; ++n) {
+            const std::string number = "# " + std::to_string(n);
+            const std::string plu = std::to_string(20000 + n);
+            EXPECT_EQ(memo1->line(2 * n - 2).toStdString(), number);
+            EXPECT_EQ(memo1->line(2 * n - 1).toStdString(), plu + " Item " + plu + " 250");
+            EXPECT_EQ(memo2->line(2 * n - 2).toStdString(), number);
+            if (size_t(n) <= fileLines.size()) {
+                EXPECT_EQ(memo2->line(2 * n - 1).toStdString(), fileLines[n - 1]);
+            }
+        }
+    }
+    std::vector<std::string> fileLines(const std::string& name) const {
+        std::vector<std::string> lines;
+        std::istringstream text(app.read(name));
+        for (std::string line; std::getline(text, line);)
+            lines.push_back(line.substr(0, line.find('\r')));
+        return lines;
     }
     void sendSettings(const char* source, const char* target) {
         set("GENERAL", "DEFAULT_SOURCE", source);
@@ -49,6 +89,7 @@ TEST_F(SendTest, ClickOnTheBigLabelRunsSend) {
         progressShown = progress->isVisible();
         EXPECT_EQ(progress->windowTitle().toStdString(), "Progressing");
         EXPECT_EQ(progress->findChild<QProgressBar*>("Gauge1")->maximum(), 100);
+        EXPECT_EQ(progress->findChild<QProgressBar*>("Gauge1")->value(), 100);
     };
     click("lblISchida1");
 
@@ -62,8 +103,66 @@ TEST_F(SendTest, ClickOnTheBigLabelRunsSend) {
     EXPECT_EQ(stored("GENERAL", "DEFAULT_TARGET"), "ISHIDA BC-3000");
     EXPECT_EQ(stored("ISHIDA BC-3000", "TARGET_FILE"), "Out.txt");
     EXPECT_EQ(stored("TILLV10", "SOURCE_FILE"), appName("Data\\Scale\\Scale.txt"));
-    EXPECT_TRUE(widget<QPlainTextEdit>("Memo1")->toPlainText().startsWith("# 1"));
+    EXPECT_TRUE(widget<LogPane>("Memo1")->toPlainText().startsWith("# 1"));
     EXPECT_TRUE(widget<QPushButton>("BitBtn1")->isEnabled());
+}
+
+TEST_F(SendTest, BothPanesHoldEveryRecordInOrder) {
+    items(300);
+    sendSettings("TILLV10", "ISHIDA BC-3000");
+    open();
+    widget<QLineEdit>("edtTarget")->setText("Out.txt");
+    click("lblISchida1");
+
+    EXPECT_EQ(boxes, std::vector<std::string>{"Pondus: Data Export Completed"});
+    const std::vector<std::string> lines = fileLines("Out.txt");
+    ASSERT_EQ(lines.size(), 300u);
+    expectPanesUpTo(300, lines);
+}
+
+TEST_F(SendTest, AnErrorBoxFindsThePanesCompleteUpToTheFailingRecord) {
+    items(300, 200);
+    sendSettings("TILLV10", "ISHIDA BC-3000");
+    open();
+    widget<QLineEdit>("edtTarget")->setText("Out.txt");
+    onBox = [&](QMessageBox&) { expectPanesUpTo(199, {}); };
+    click("lblISchida1");
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Pondus: Floating point overflow", 0), 0u) << boxes[0];
+}
+
+// Every record asks for a repaint; the gauge and the window follow at most
+// about 30 times a second, however fast the records come.
+TEST_F(SendTest, TheGaugeAndTheWindowRepaintAtMostThirtyTimesASecond) {
+    items(300);
+    sendSettings("TILLV10", "ISHIDA BC-3000");
+    open();
+    widget<QLineEdit>("edtTarget")->setText("Out.txt");
+    QCoreApplication::processEvents();
+
+    struct PaintCounter : QObject {
+        int gauge = 0;
+        int window = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                gauge += watched->objectName() == "Gauge1";
+                window += watched->objectName() == "frmPonder";
+            }
+            return false;
+        }
+    } paints;
+    QCoreApplication::instance()->installEventFilter(&paints);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    click("lblISchida1");
+    const qint64 allowed = elapsed.elapsed() / 33 + 4;
+    QCoreApplication::instance()->removeEventFilter(&paints);
+
+    EXPECT_EQ(boxes, std::vector<std::string>{"Pondus: Data Export Completed"});
+    EXPECT_GT(paints.gauge, 0);
+    EXPECT_LE(paints.gauge, allowed);
+    EXPECT_LE(paints.window, allowed);
 }
 
 TEST_F(SendTest, CloseAskedForDuringAnExportWaitsUntilItHasReturned) {

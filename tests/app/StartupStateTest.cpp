@@ -1,12 +1,12 @@
 #include "Version.h"
 #include "WindowFixture.h"
 #include "app/Controls.h"
+#include "app/LogPane.h"
 #include "app/Themes.h"
 
 #include <QCheckBox>
 #include <QDate>
 #include <QDateEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
@@ -137,8 +137,8 @@ TEST_F(WindowTest, FileLogBeginningWithYShowsTheExportLogPanes) {
         set("GENERAL", "FILE_LOG", value);
         open();
         const bool shown = std::string(value) == "yes";
-        EXPECT_EQ(!widget<QPlainTextEdit>("Memo1")->isHidden(), shown) << value;
-        EXPECT_EQ(!widget<QPlainTextEdit>("Memo2")->isHidden(), shown) << value;
+        EXPECT_EQ(!widget<LogPane>("Memo1")->isHidden(), shown) << value;
+        EXPECT_EQ(!widget<LogPane>("Memo2")->isHidden(), shown) << value;
     }
 }
 
