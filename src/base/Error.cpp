@@ -25,6 +25,11 @@ std::string withVisibleNul(const std::string& message) {
 
 Error::Error(const std::string& message) : std::runtime_error(withVisibleNul(message)) {}
 
+Error& Error::within(std::string_view outer) {
+    m_place = std::string(outer) + (m_place.empty() ? "" : ", ") + m_place;
+    return *this;
+}
+
 std::string quotedValue(std::string_view value) {
     std::string result = "'";
     for (char c : value)

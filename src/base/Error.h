@@ -12,6 +12,17 @@ namespace pondus {
 class Error : public std::runtime_error {
 public:
     explicit Error(const std::string& message);
+
+    // Where the error happened, outermost first: "item 1001, field M_Price",
+    // or a settings file, section and key; empty when not known. pondus-cli
+    // and the send history show it on a line of its own; the window does not.
+    const std::string& place() const { return m_place; }
+    // Puts outer in front of the place known so far, as the error leaves a
+    // field for its record, say.
+    Error& within(std::string_view outer);
+
+private:
+    std::string m_place;
 };
 
 // A value as a message quotes it: in single quotes, every byte below 32 and

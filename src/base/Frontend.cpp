@@ -1,5 +1,7 @@
 #include "base/Frontend.h"
 
+#include "base/Error.h"
+
 namespace pondus {
 
 std::string generalErrorText(std::string_view message) {
@@ -11,6 +13,13 @@ std::string generalErrorText(std::string_view message) {
 
 void reportError(Frontend& frontend, std::string_view message) {
     frontend.showErrorReport(generalErrorText(message));
+}
+
+void reportError(Frontend& frontend, const std::exception& error) {
+    reportError(frontend, std::string_view(error.what()));
+    const Error* ours = dynamic_cast<const Error*>(&error);
+    if (ours && !ours->place().empty())
+        frontend.showErrorPlace("In " + ours->place());
 }
 
 } // namespace pondus

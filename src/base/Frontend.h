@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,9 @@ public:
     // A warning that must not stop the operator, such as a send history that
     // could not be written: a line in Memo1 unless the frontend has a better place.
     virtual void showWarning(std::string_view text) { appendLog1(text); }
+    // The line that tells where the error just reported happened ("In item
+    // 1001, field M_Price"); the window's boxes keep their texts without it.
+    virtual void showErrorPlace(std::string_view line) { (void)line; }
 };
 
 // A front end that shows nothing, for work that only reads (check), for
@@ -68,5 +72,8 @@ std::string generalErrorText(std::string_view message);
 
 // Reports an error's message through the general error report.
 void reportError(Frontend& frontend, std::string_view message);
+// Reports an error through the general error report, then where it happened
+// when that is known.
+void reportError(Frontend& frontend, const std::exception& error);
 
 } // namespace pondus

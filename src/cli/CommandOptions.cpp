@@ -102,19 +102,19 @@ int runTerminalCommand(Context& context, const CommandOptions& options,
         frontend.emplace(context.out, context.err, context.errIsTerminal, options.log);
     } catch (const std::exception& error) {
         TerminalFrontend plain(context.out, context.err, context.errIsTerminal, false);
-        reportError(plain, error.what());
+        reportError(plain, error);
         return Failure;
     }
     bool completed = false;
     try {
         completed = action(options, *frontend);
     } catch (const std::exception& error) {
-        reportError(*frontend, error.what());
+        reportError(*frontend, error);
     }
     try {
         frontend->printLogs(context.out);
     } catch (const std::exception& error) {
-        reportError(*frontend, error.what());
+        reportError(*frontend, error);
         completed = false;
     }
     return completed ? Success : Failure;

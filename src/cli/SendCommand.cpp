@@ -128,7 +128,7 @@ int runSendCommand(Context& context, const CommandOptions& parsed) {
                 try {
                     completed = sendTo(context, options, frontend, target);
                 } catch (const std::exception& error) {
-                    reportError(frontend, error.what());
+                    reportError(frontend, error);
                 }
                 context.out << target << ": " << (completed ? "completed" : "failed") << "\n";
                 allCompleted = allCompleted && completed;

@@ -39,6 +39,7 @@ public:
     void showErrorReport(std::string_view text) override;
     void showMessage(std::string_view text) override;
     void showWarning(std::string_view text) override;
+    void showErrorPlace(std::string_view line) override { showWarning(line); }
 
     // Memo1's lines, then Memo2's, each ended by a newline.
     void printLogs(std::ostream& out) const;

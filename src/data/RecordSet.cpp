@@ -310,40 +310,61 @@ bool RecordSet::isNull(std::string_view field) const {
     return data::isNullValue(m_impl->value(m_impl->fieldIndex(field)));
 }
 
+namespace {
+
+// The field's value converted; an error that the value gives names the field
+// as its place.
+template <typename Convert>
+auto convertedField(const RecordSet::Impl& impl, std::string_view field, Convert convert) {
+    impl.requireOpen();
+    size_t index = impl.fieldIndex(field);
+    try {
+        return convert(impl.value(index), impl.fields[index].name);
+    } catch (Error& error) {
+        error.within("field " + impl.fields[index].name);
+        throw;
+    }
+}
+
+} // namespace
+
+bool RecordSet::hasField(std::string_view field) const {
+    return std::any_of(
+        m_impl->fields.begin(), m_impl->fields.end(),
+        [&](const FieldBinding& binding) { return equalsNoCase(binding.name, field); });
+}
+
 std::string RecordSet::asText(std::string_view field) const {
-    m_impl->requireOpen();
-    size_t index = m_impl->fieldIndex(field);
-    const Value& value = m_impl->value(index);
-    if (data::isNullValue(value))
-        throw Error(nullFieldMessage(m_impl->fields[index].name, "text"));
-    return data::valueAsText(value);
+    return convertedField(*m_impl, field, [](const Value& value, const std::string& name) {
+        if (data::isNullValue(value))
+            throw Error(nullFieldMessage(name, "text"));
+        return data::valueAsText(value);
+    });
 }
 
 int RecordSet::asInteger(std::string_view field) const {
-    m_impl->requireOpen();
-    size_t index = m_impl->fieldIndex(field);
-    const Value& value = m_impl->value(index);
-    if (data::isNullValue(value))
-        throw Error(nullFieldMessage(m_impl->fields[index].name, "a whole number"));
-    std::int64_t whole = data::valueAsInteger(value);
-    if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max())
-        throw notValidError(data::valueAsText(value), "integer value");
-    return int(whole);
+    return convertedField(*m_impl, field, [](const Value& value, const std::string& name) {
+        if (data::isNullValue(value))
+            throw Error(nullFieldMessage(name, "a whole number"));
+        std::int64_t whole = data::valueAsInteger(value);
+        if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max())
+            throw notValidError(data::valueAsText(value), "integer value");
+        return int(whole);
+    });
 }
 
 double RecordSet::asFloat(std::string_view field) const {
-    m_impl->requireOpen();
-    size_t index = m_impl->fieldIndex(field);
-    const Value& value = m_impl->value(index);
-    if (data::isNullValue(value))
-        throw Error(nullFieldMessage(m_impl->fields[index].name, "a number"));
-    return data::valueAsFloat(value);
+    return convertedField(*m_impl, field, [](const Value& value, const std::string& name) {
+        if (data::isNullValue(value))
+            throw Error(nullFieldMessage(name, "a number"));
+        return data::valueAsFloat(value);
+    });
 }
 
 DateTime RecordSet::asDateTime(std::string_view field) const {
-    m_impl->requireOpen();
-    const Value& value = m_impl->value(m_impl->fieldIndex(field));
-    return data::isNullValue(value) ? DateTime{} : data::valueAsDateTime(value);
+    return convertedField(*m_impl, field, [](const Value& value, const std::string&) {
+        return data::isNullValue(value) ? DateTime{} : data::valueAsDateTime(value);
+    });
 }
 
 // A filter that cannot be applied is switched off again, so that the set does

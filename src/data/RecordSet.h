@@ -33,6 +33,8 @@ public:
     // error naming it; so is a NULL read as text, whole number or floating
     // point. A NULL date-time reads as the zero DateTime.
     bool isNull(std::string_view field) const;
+    // Whether the set has a field of that name, letter case aside.
+    bool hasField(std::string_view field) const;
     std::string asText(std::string_view field) const;
     int asInteger(std::string_view field) const;
     double asFloat(std::string_view field) const;

@@ -59,7 +59,7 @@ void ExportRun::walk(RecordSet& stock, RecordSet* price, const Files& files,
         price->first();
     for (stock.first(); !stock.eof(); stock.next()) {
         advance();
-        RecordLines lines = linesOf();
+        RecordLines lines = linesOfItem(stock, linesOf);
         logRecord(lines.plu, lines.parts);
         logLine(lines.line);
         scale.writeLine(lines.line);
@@ -74,6 +74,23 @@ void ExportRun::walk(RecordSet& stock, RecordSet* price, const Files& files,
     for (OutputFile* file : completed)
         file->complete();
     switchIn(completed);
+}
+
+// The stock record's PLU code field, by record path.
+constexpr std::string_view PluCodeFields[] = {"M_PluCode", "M_Stock_Code", "M_Scan_Code"};
+
+ExportRun::RecordLines ExportRun::linesOfItem(const RecordSet& stock,
+                                              const std::function<RecordLines()>& linesOf) {
+    try {
+        return linesOf();
+    } catch (Error& error) {
+        for (std::string_view field : PluCodeFields)
+            if (stock.hasField(field) && !stock.isNull(field)) {
+                error.within("item " + stock.asText(field));
+                break;
+            }
+        throw;
+    }
 }
 
 void ExportRun::switchIn(const std::vector<OutputFile*>& files) {

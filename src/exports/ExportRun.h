@@ -80,6 +80,8 @@ public:
 private:
     void start(RecordSet& stock);
     void switchIn(const std::vector<OutputFile*>& files);
+    // The lines of the current record; an error there names the item by its PLU code.
+    RecordLines linesOfItem(const RecordSet& stock, const std::function<RecordLines()>& linesOf);
     void advance();
     void logRecord(const PluRecord& record, const ScaleParts& parts);
     void logLine(std::string_view line);

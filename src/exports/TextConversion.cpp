@@ -202,7 +202,7 @@ std::optional<SwitchedFile> runTextConversion(const ConvertRequest& request, Ini
     try {
         return convert(request, settings, frontend);
     } catch (const std::exception& error) {
-        reportError(frontend, error.what());
+        reportError(frontend, error);
         return std::nullopt;
     }
 }

@@ -314,7 +314,13 @@ bool IniFile::readBool(std::string_view section, std::string_view key, bool defa
 
 int IniFile::readWholeNumberText(std::string_view section, std::string_view key,
                                  std::string_view defaultText) const {
-    return toWholeNumber(readString(section, key, defaultText));
+    try {
+        return toWholeNumber(readString(section, key, defaultText));
+    } catch (Error& error) {
+        error.within(nameText(m_path) + ", section [" + std::string(section) + "], key " +
+                     std::string(key));
+        throw;
+    }
 }
 
 bool IniFile::sectionExists(std::string_view section) const {

@@ -870,6 +870,12 @@ void RunRecorder::showErrorReport(std::string_view text) {
     m_frontend.showErrorReport(text);
 }
 
+void RunRecorder::showErrorPlace(std::string_view line) {
+    m_lastMessage += "\n";
+    m_lastMessage += line;
+    m_frontend.showErrorPlace(line);
+}
+
 void RunRecorder::showMessage(std::string_view text) {
     m_lastMessage = text;
     m_frontend.showMessage(text);

@@ -198,6 +198,7 @@ public:
     void showErrorReport(std::string_view text) override;
     void showMessage(std::string_view text) override;
     void showWarning(std::string_view text) override { m_frontend.showWarning(text); }
+    void showErrorPlace(std::string_view line) override;
 
     void start(const std::string& program, const std::vector<std::string>& words) override;
     bool launches() const override { return m_starter && m_starter->launches(); }

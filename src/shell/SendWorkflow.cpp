@@ -220,7 +220,7 @@ SendResult checkAndExport(const SendRequest& request, Session& session, Frontend
     } catch (const std::exception& error) {
         // The send data module is released by now; SEND becomes usable again.
         frontend.setSendEnabled(true);
-        reportError(frontend, error.what());
+        reportError(frontend, error);
         return SendResult::Failed;
     }
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <thread>
@@ -424,9 +425,46 @@ TEST_F(CliSend, AFailingTargetDoesNotStopTheOthers) {
     EXPECT_EQ(result.code, 1);
     EXPECT_EQ(result.out, "BIZERBA BC-815: failed\n"
                           "Data Export Completed\nSCALELINK PRO V3: completed\n");
-    EXPECT_EQ(result.err, "'x' is not a valid integer value.\n");
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1),
+              "'x' is not a valid integer value.\n");
     EXPECT_FALSE(std::filesystem::exists(app.path() / "Data" / "Scale" / "BC815.txt"));
     EXPECT_TRUE(std::filesystem::exists(app.path() / "Data" / "Scale" / "ScaleLink_Pro_V3.txt"));
+}
+
+// The error as the window's box words it, then a line that says where: the
+// item and its field, or the settings file, section and key. The send history
+// keeps both.
+TEST_F(CliSend, ErrorsNameWhereTheyHappened) {
+    withDatabase();
+    struct Case {
+        std::function<void()> spoil;
+        std::string error;
+        std::string placeStart; // the settings file's name stands between
+        std::string placeEnd;
+    } cases[] = {
+        {[&] { db->exec("UPDATE Mas_Stock_Price SET M_Price = 'abc' WHERE M_PluLinkID = 'L1';"); },
+         "'abc' is not a valid floating point value.", "In item 1001, field M_PRICE", ""},
+        {[&] {
+             withDatabase();
+             IniFile(app.path() / "Scale.ini").writeString("BIZERBA BC-815", "SOURCE_PLUL", "x");
+         },
+         "'x' is not a valid integer value.", "In ",
+         "Scale.ini, section [BIZERBA BC-815], key SOURCE_PLUL"},
+    };
+    for (const Case& c : cases) {
+        c.spoil();
+        Result result = cli({"send"});
+        EXPECT_EQ(result.code, 1);
+        std::string place = result.err.substr(c.error.size() + 1);
+        EXPECT_EQ(result.err.substr(0, c.error.size() + 1), c.error + "\n");
+        EXPECT_TRUE(place.starts_with(c.placeStart) && place.ends_with(c.placeEnd + "\n")) << place;
+
+        std::ostringstream out, err;
+        cli::run({"--app-dir", app.str(), "history", "--last", "1", "--json"}, out, err);
+        EXPECT_NE(out.str().find(c.error + "\\n" + place.substr(0, place.size() - 1)),
+                  std::string::npos)
+            << out.str();
+    }
 }
 
 TEST_F(CliSend, ATargetFileOrAPreviewGoesWithOneTarget) {
