@@ -35,10 +35,22 @@ double run(void (*routine)(pondus::SendContext&), const std::string& target, con
     pondus::test::RecordingFrontend frontend;
     NoStart starter;
     pondus::TdmScale data("TILLV10", app.string(), frontend);
-    pondus::SendContext context{
-        app.string(),   settings, frontend, data,       starter,
-        "TILLV10",      target,   "",       "Send.txt", false,
-        "'01/03/2026'", "P1",     "",       "",         pondus::DateTime{2026, 3, 10, 12, 0, 0}, {}};
+    pondus::SendContext context{app.string(),
+                                settings,
+                                frontend,
+                                data,
+                                starter,
+                                "TILLV10",
+                                target,
+                                "",
+                                "Send.txt",
+                                false,
+                                "'01/03/2026'",
+                                "P1",
+                                "",
+                                "",
+                                pondus::DateTime{2026, 3, 10, 12, 0, 0},
+                                {}};
     auto start = std::chrono::steady_clock::now();
     routine(context);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

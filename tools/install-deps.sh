@@ -36,8 +36,8 @@ case "${1:-build}" in
     # blocks glibc's loader allocates for the Firebird client's threads are then
     # recognised by the checker's own suppression for them (*tls_get_addr*);
     # without it they are reported as leaks of an unnamed frame.
-    test) packages="$packages libgtest-dev clang libclang-rt-14-dev libc6-dbg $windows_packages" ;;
-    bench) packages="$packages sqlite3 time" ;;
+    test) packages="$packages libgtest-dev clang clang-format-14 libclang-rt-14-dev libc6-dbg $windows_packages" ;;
+    bench) packages="$packages sqlite3 time jq" ;;
     windows) packages="$windows_packages" ;;
     *) echo "usage: $0 build|test|bench|windows" >&2; exit 2 ;;
 esac

@@ -9,6 +9,7 @@ set -eu
 cd "$(dirname "$0")/.."
 
 tools/install-deps.sh test
+tools/check-format.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
 export QT_QPA_PLATFORM=offscreen

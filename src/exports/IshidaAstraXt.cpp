@@ -110,7 +110,9 @@ void exportIshidaAstraXt(SendContext& context) {
         std::string line = astraLine(record, fields, defaults);
         std::string listLine =
             pluListLine(record.codeField, record.descriptionField, record.formattedPrice);
-        return ExportRun::RecordLines{std::move(record), std::move(line), std::move(listLine),
+        return ExportRun::RecordLines{std::move(record),
+                                      std::move(line),
+                                      std::move(listLine),
                                       {fields.salesMode, fields.shelfLife, fields.dateFlag}};
     });
     removeFilter(stock);

@@ -6,13 +6,12 @@
 #include "support/StoreDatabase.h"
 #include "support/TempFolder.h"
 
-#include <windows.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <windows.h>
 
 namespace pondus::test {
 

@@ -123,9 +123,22 @@ protected:
                          const std::string& targetFile, ProgramStarter* programStarter = nullptr) {
         data = std::make_unique<TdmScale>(source, app.str(), frontend);
         ProgramStarter& chosen = programStarter ? *programStarter : starter;
-        m_context.emplace(SendContext{app.str(), settings, frontend, *data, chosen, source, target,
-                                      "", targetFile, false, "'01/03/2026'", "", "", "",
-                                      DateTime{2026, 3, 10, 12, 0, 0}, {}});
+        m_context.emplace(SendContext{app.str(),
+                                      settings,
+                                      frontend,
+                                      *data,
+                                      chosen,
+                                      source,
+                                      target,
+                                      "",
+                                      targetFile,
+                                      false,
+                                      "'01/03/2026'",
+                                      "",
+                                      "",
+                                      "",
+                                      DateTime{2026, 3, 10, 12, 0, 0},
+                                      {}});
         return *m_context;
     }
 

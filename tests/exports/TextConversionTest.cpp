@@ -6,7 +6,6 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
-#include <iostream>
 #include <optional>
 
 using namespace pondus;
@@ -209,9 +208,10 @@ TEST_F(TextConversion, AnInputThatCannotBeReadOrAFullDiskLeavesTheEarlierOutput)
         {(folder.path() / "Data" / "Bravus.txt").string(), 20,
          "Pondus: Cannot write to file \"" + target + "\". File too large."},
     };
+    bool fullDiskLeftOut = false;
     for (const Case& c : cases) {
         if (c.fileSizeLimit && !pondus::test::FileSizeLimit::Available) {
-            std::cout << "Not run: the full disk: " << pondus::test::FileSizeLimit::Missing << "\n";
+            fullDiskLeftOut = true;
             continue;
         }
         frontend.boxes.clear();
@@ -225,6 +225,8 @@ TEST_F(TextConversion, AnInputThatCannotBeReadOrAFullDiskLeavesTheEarlierOutput)
         EXPECT_EQ(output(), "earlier\r\n");
         EXPECT_EQ(folder.entries(), (std::vector<std::string>{"Data", "Out.txt", "Scale.ini"}));
     }
+    if (fullDiskLeftOut)
+        GTEST_SKIP() << "the full disk case: " << pondus::test::FileSizeLimit::Missing;
 }
 
 // The output is put in place only after the input is read to its end.

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <memory>
 #include <set>
 #include <string>
@@ -159,9 +158,10 @@ TEST(ReplacementFile, AFailureLeavesTheTargetAsItWas) {
     fs::permissions(folder.path() / "ReadOnly.txt", fs::perms::owner_read);
     fs::create_directory(folder.path() / "Folder");
     std::set<std::string> before = entries(folder.path());
+    bool fullDiskLeftOut = false;
     for (const Case& c : cases) {
         if (c.error == std::errc::file_too_large && !FileSizeLimit::Available) {
-            std::cout << "Not run: " << c.name << ": " << FileSizeLimit::Missing << "\n";
+            fullDiskLeftOut = true;
             continue;
         }
         FileSizeLimit limit(1000);
@@ -172,4 +172,6 @@ TEST(ReplacementFile, AFailureLeavesTheTargetAsItWas) {
     EXPECT_EQ(entries(folder.path()), before);
     EXPECT_EQ(readFile(folder.path() / "Out.txt"), "earlier");
     EXPECT_EQ(readFile(folder.path() / "ReadOnly.txt"), "read only");
+    if (fullDiskLeftOut)
+        GTEST_SKIP() << "the full disk case: " << FileSizeLimit::Missing;
 }

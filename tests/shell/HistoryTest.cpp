@@ -520,4 +520,3 @@ TEST(History, ConversionsAreRecorded) {
     EXPECT_EQ(done.files[0].sha256, sha256Hex(app.read("Out.txt")));
     EXPECT_FALSE(lastCompletedSend(app.str(), "ISHIDA BC-3000"));
 }
-
