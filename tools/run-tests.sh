@@ -49,14 +49,18 @@ if [ "${PONDUS_SKIP_WINDOWS:-0}" != 1 ]; then
     # suite (the tests that take the instance lock run one at a time, and would
     # otherwise each wait for a new server); wineboot makes the prefix the first
     # time and starts its own programs before the suite, so that none of them
-    # holds the output of a test program open.
+    # holds the output of a test program open. Wine now and then fails to
+    # start a program at all (it ended within 20 ms, printing nothing, once in
+    # a run of 368 tests): a test that fails runs once more, so that only a
+    # test that fails twice fails the suite.
     xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
         export WINEPREFIX="$PWD/build-windows/wineprefix"
         mkdir -p "$WINEPREFIX"
         /usr/lib/wine/wineserver -p
         build-windows/wine-run wineboot --init
         status=0
-        ctest --test-dir build-windows -j "$1" --output-on-failure --timeout 300 || status=$?
+        ctest --test-dir build-windows -j "$1" --output-on-failure --timeout 300 \
+            --repeat until-pass:2 || status=$?
         /usr/lib/wine/wineserver -k
         exit $status' sh "$jobs"
 fi
