@@ -1,5 +1,6 @@
 #include "base/Sha256.h"
 #include "cli/Cli.h"
+#include "cli/TwoItemAppFolder.h"
 #include "support/Process.h"
 #include "support/StoreDatabase.h"
 #include "support/TempFolder.h"
@@ -17,40 +18,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An app folder with two TILLV10 items and the settings of CAS CL5000J (a
-// scale file and a PLU list file a send) and BIZERBA BC-815; the temporary
-// folder, with the single-instance lock, is a folder of its own.
+// The two-item app folder on SQLite.
 class InterruptedSend : public ::testing::Test {
 protected:
-    std::string savedTmpdir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-    TempFolder temp;
-    TempFolder app;
-    std::unique_ptr<StoreDatabase> db;
-
-    ~InterruptedSend() override {
-        setEnvironment("TMPDIR", savedTmpdir.empty() ? nullptr : savedTmpdir.c_str());
-    }
-    InterruptedSend() {
-        setEnvironment("TMPDIR", temp.str().c_str());
-        app.write("Scale.ini", "[GENERAL]\r\n"
-                               "DEFAULT_SOURCE=TILLV10\r\n"
-                               "DEFAULT_TARGET=BIZERBA BC-815\r\n"
-                               "DEFAULT_PRICE=P1\r\n"
-                               "[BIZERBA BC-815]\r\nSOURCE_PLUL=4\r\nSOURCE_PRICEL=4\r\n"
-                               "SOURCE_DESCL=5\r\n"
-                               "[CAS CL5000J]\r\nSOURCE_PLUL=4\r\nSOURCE_PRICEL=4\r\n"
-                               "SOURCE_DESCL=5\r\nSalesMode=0\r\nShelfLife=0\r\n");
-        fs::create_directories(app.path() / "Data" / "Scale");
-        fs::create_directories(app.path() / "Scale" / "CAS");
-        db = std::make_unique<StoreDatabase>(Engine::Sqlite, app.path());
-        db->exec("INSERT INTO Mas_Stock (M_PluLinkID, M_PluCode, M_Barcode, M_Desc, M_Type) "
-                 "VALUES ('L1', '1001', '2101001000', 'BEEF', 'PW');\n"
-                 "INSERT INTO Mas_Stock (M_PluLinkID, M_PluCode, M_Barcode, M_Desc, M_Type) "
-                 "VALUES ('L2', '1002', '2101002000', 'LAMB', 'PP');\n"
-                 "INSERT INTO Mas_Stock_Price (M_PluLinkID, M_Price, M_DiscPrice, M_Level, "
-                 "M_Qty, M_OfQty, M_DateActive, M_TimeActive) VALUES "
-                 "('L1', 32.9, 29.9, 'P1', 1, 1, 'F', 'F');");
-    }
+    TwoItemAppFolder folder{Engine::Sqlite};
+    TempFolder& temp = folder.temp;
+    TempFolder& app = folder.app;
+    std::unique_ptr<StoreDatabase>& db = folder.db;
 
     int cli(std::vector<std::string> args, std::string* err = nullptr) {
         args.insert(args.begin(), {"--app-dir", app.str()});
