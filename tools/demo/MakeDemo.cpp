@@ -4,9 +4,11 @@
 // BRAVUS text export, the program's working folders and the vendor link program
 // stand-ins. Running it again over the same folder rebuilds everything it makes.
 //
-// The catalog is fixed; only the dates follow the day the tool runs, so that the
-// promotions are running and "Changed Since" a week ago picks out some items.
+// The catalog is the SQL file catalog.sql (Catalog.h reads it); only the dates
+// follow the day the tool runs, so that the promotions are running and "Changed
+// Since" a week ago picks out some items.
 
+#include "Catalog.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
 
@@ -29,342 +31,16 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace pondus::demo;
 
-// The schemas and the stand-ins: in ../share/pondus beside an installed
-// program, else in the source tree the program was built from.
+// The schemas, the catalog and the stand-ins: in ../share/pondus beside an
+// installed program, else in the source tree the program was built from.
 fs::path sharedFolder(const char* name, const char* sourceTreeFolder) {
     fs::path installed = fs::path(pondus::programFolder()) / ".." / "share" / "pondus" / name;
     return fs::is_directory(installed) ? installed : fs::path(sourceTreeFolder);
 }
 using std::chrono::days;
 using std::chrono::sys_days;
-
-// ---------------------------------------------------------------------------
-// The catalog
-
-enum class Dept { Butchery, Poultry, Seafood, Deli, Cheese, Salads, Bakery, Produce, Specials };
-
-struct Department {
-    const char* menuGroup; // KELP menu group code
-    const char* name;
-    const char* barcodePrefix; // weighed-item EAN prefix
-    int dateFlag;              // 1: the label carries the pack date
-};
-
-// Indexed by Dept.
-constexpr Department departments[] = {
-    {"BUT", "BUTCHERY", "21", 1},     {"POU", "POULTRY", "22", 1},     {"SEA", "SEAFOOD", "23", 1},
-    {"DEL", "DELICATESSEN", "24", 1}, {"CHE", "CHEESE", "25", 1},      {"SAL", "SALADS", "26", 1},
-    {"BAK", "BAKERY", "27", 1},       {"FRV", "FRUIT & VEG", "28", 0}, {"SPC", "SPECIALS", "29", 1},
-};
-
-const Department& departmentOf(Dept dept) {
-    return departments[static_cast<int>(dept)];
-}
-
-// PW: priced by weight, the price is per kg. PP: pre-packed, the price is per pack.
-struct Item {
-    Dept dept;
-    const char* plu;
-    const char* desc; // Windows-1252 bytes, as the shop's database holds them (0xC9: E acute)
-    const char* type;
-    int cents; // retail price
-    int shelfLifeDays;
-};
-
-const Item catalog[] = {
-    {Dept::Butchery, "1001", "BEEF RUMP STEAK", "PW", 3290, 4},
-    {Dept::Butchery, "1002", "BEEF SIRLOIN STEAK", "PW", 4290, 4},
-    {Dept::Butchery, "1003", "BEEF SCOTCH FILLET", "PW", 5490, 4},
-    {Dept::Butchery, "1004", "BEEF EYE FILLET", "PW", 6990, 4},
-    {Dept::Butchery, "1005", "BEEF T-BONE STEAK", "PW", 3690, 4},
-    {Dept::Butchery, "1006", "BEEF MINCE, LEAN", "PW", 1890, 2},
-    {Dept::Butchery, "1007", "BEEF MINCE, REGULAR", "PW", 1390, 2},
-    {Dept::Butchery, "1008", "BEEF STIR FRY STRIPS", "PW", 2490, 3},
-    {Dept::Butchery, "1009", "BEEF DICED CHUCK", "PW", 1990, 3},
-    {Dept::Butchery, "1010", "BEEF BRISKET", "PW", 2190, 5},
-    {Dept::Butchery, "1011", "BEEF SHORT RIBS", "PW", 2490, 5},
-    {Dept::Butchery, "1012", "CORNED SILVERSIDE", "PW", 1590, 7},
-    {Dept::Butchery, "1013", "BEEF OSSO BUCO", "PW", 1790, 4},
-    {Dept::Butchery, "1014", "VEAL SCHNITZEL", "PW", 3490, 3},
-    {Dept::Butchery, "1015", "VEAL CUTLETS", "PW", 3890, 3},
-    {Dept::Butchery, "1016", "LAMB LOIN CHOPS", "PW", 3690, 4},
-    {Dept::Butchery, "1017", "LAMB CUTLETS, FRENCHED", "PW", 4990, 4},
-    {Dept::Butchery, "1018", "LAMB LEG, BONE IN", "PW", 1790, 5},
-    {Dept::Butchery, "1019", "LAMB SHOULDER, ROLLED", "PW", 1990, 5},
-    {Dept::Butchery, "1020", "LAMB SHANKS", "PW", 1690, 5},
-    {Dept::Butchery, "1021", "LAMB MINCE", "PW", 1790, 2},
-    {Dept::Butchery, "1022", "PORK LOIN CHOPS", "PW", 1690, 4},
-    {Dept::Butchery, "1023", "PORK BELLY, ROLLED", "PW", 2190, 4},
-    {Dept::Butchery, "1024", "PORK SCOTCH FILLET", "PW", 1990, 4},
-    {Dept::Butchery, "1025", "PORK SPARE RIBS", "PW", 1490, 4},
-    {Dept::Butchery, "1026", "PORK MINCE", "PW", 1290, 2},
-    {Dept::Butchery, "1027", "BEEF SAUSAGES, THIN", "PW", 1190, 3},
-    {Dept::Butchery, "1028", "PORK & FENNEL SAUSAGES", "PW", 1490, 3},
-    {Dept::Butchery, "1029", "BEEF BURGERS 4PK", "PP", 1100, 3},
-    {Dept::Butchery, "1030", "LAMB KOFTA SKEWERS 6PK", "PP", 1450, 3},
-    {Dept::Butchery, "1031", "MARINATED BEEF KEBABS", "PW", 2690, 3},
-    {Dept::Butchery, "1032", "WAGYU RUMP MB6", "PW", 7990, 4},
-
-    {Dept::Poultry, "2001", "CHICKEN BREAST FILLET", "PW", 1390, 3},
-    {Dept::Poultry, "2002", "CHICKEN THIGH FILLET", "PW", 1490, 3},
-    {Dept::Poultry, "2003", "CHICKEN DRUMSTICKS", "PW", 690, 3},
-    {Dept::Poultry, "2004", "CHICKEN WINGS", "PW", 790, 3},
-    {Dept::Poultry, "2005", "WHOLE CHICKEN, SIZE 16", "PW", 590, 4},
-    {Dept::Poultry, "2006", "CHICKEN MARYLAND", "PW", 890, 3},
-    {Dept::Poultry, "2007", "CHICKEN TENDERLOINS", "PW", 1590, 3},
-    {Dept::Poultry, "2008", "CHICKEN MINCE", "PW", 1190, 2},
-    {Dept::Poultry, "2009", "CHICKEN SCHNITZEL", "PW", 1890, 3},
-    {Dept::Poultry, "2010", "CHICKEN KIEV 2PK", "PP", 990, 4},
-    {Dept::Poultry, "2011", "CHICKEN SATAY SKEWERS", "PW", 1990, 3},
-    {Dept::Poultry, "2012", "CHICKEN LIVERS", "PW", 690, 2},
-    {Dept::Poultry, "2013", "FREE RANGE BREAST FILLET", "PW", 1990, 3},
-    {Dept::Poultry, "2014", "FREE RANGE WHOLE CHICKEN", "PW", 990, 4},
-    {Dept::Poultry, "2015", "TURKEY BREAST ROAST", "PW", 2490, 4},
-    {Dept::Poultry, "2016", "TURKEY MINCE", "PW", 1490, 2},
-    {Dept::Poultry, "2017", "DUCK BREAST", "PW", 3990, 4},
-    {Dept::Poultry, "2018", "WHOLE DUCK", "PW", 1690, 5},
-    {Dept::Poultry, "2019", "QUAIL, BONED 4PK", "PP", 1690, 4},
-    {Dept::Poultry, "2020", "CHICKEN SAUSAGES", "PW", 1290, 3},
-    {Dept::Poultry, "2021", "PERI PERI HALF CHICKEN", "PP", 1200, 2},
-    {Dept::Poultry, "2022", "CHICKEN STIR FRY", "PW", 1690, 3},
-
-    {Dept::Seafood, "3001", "ATLANTIC SALMON FILLET", "PW", 3490, 2},
-    {Dept::Seafood, "3002", "SALMON PORTION, SKIN OFF", "PW", 3990, 2},
-    {Dept::Seafood, "3003", "SMOKED SALMON, SLICED", "PW", 5990, 14},
-    {Dept::Seafood, "3004", "BARRAMUNDI FILLET", "PW", 3690, 2},
-    {Dept::Seafood, "3005", "SNAPPER FILLET", "PW", 4490, 2},
-    {Dept::Seafood, "3006", "FLATHEAD FILLET", "PW", 4290, 2},
-    {Dept::Seafood, "3007", "BLUE-EYE TREVALLA FILLET", "PW", 4990, 2},
-    {Dept::Seafood, "3008", "WHOLE SNAPPER", "PW", 2490, 2},
-    {Dept::Seafood, "3009", "TUNA STEAK, SASHIMI", "PW", 6490, 1},
-    {Dept::Seafood, "3010", "KING PRAWNS, COOKED", "PW", 3990, 2},
-    {Dept::Seafood, "3011", "TIGER PRAWNS, GREEN", "PW", 3490, 2},
-    {Dept::Seafood, "3012", "PRAWN MEAT, RAW", "PW", 4290, 2},
-    {Dept::Seafood, "3013", "BLACK MUSSELS", "PW", 990, 2},
-    {Dept::Seafood, "3014", "SCALLOPS, ROE ON", "PW", 5990, 2},
-    {Dept::Seafood, "3015", "CALAMARI RINGS", "PW", 1990, 2},
-    {Dept::Seafood, "3016", "SQUID TUBES", "PW", 1690, 2},
-    {Dept::Seafood, "3017", "BABY OCTOPUS", "PW", 1890, 2},
-    {Dept::Seafood, "3018", "ROCK OYSTERS, DOZEN", "PP", 2400, 3},
-    {Dept::Seafood, "3019", "PACIFIC OYSTERS, DOZEN", "PP", 1900, 3},
-    {Dept::Seafood, "3020", "BLUE SWIMMER CRAB COOKED", "PW", 2990, 2},
-    {Dept::Seafood, "3021", "FISH CAKES 4PK", "PP", 890, 3},
-    {Dept::Seafood, "3022", "CRUMBED FISH FILLETS", "PW", 2290, 2},
-    {Dept::Seafood, "3023", "MARINARA MIX", "PW", 2490, 2},
-    {Dept::Seafood, "3024", "SMOKED TROUT, WHOLE", "PW", 3290, 10},
-    {Dept::Seafood, "3025", "LING FILLET", "PW", 2990, 2},
-
-    {Dept::Deli, "40101", "LEG HAM, OFF THE BONE", "PW", 2490, 7},
-    {Dept::Deli, "40102", "HONEY HAM, SHAVED", "PW", 2290, 7},
-    {Dept::Deli, "40103", "BLACK FOREST HAM", "PW", 3290, 7},
-    {Dept::Deli, "40104", "PROSCIUTTO, SLICED", "PW", 6990, 14},
-    {Dept::Deli, "40105", "HUNGARIAN SALAMI", "PW", 2990, 21},
-    {Dept::Deli, "40106", "MILANO SALAMI", "PW", 3490, 21},
-    {Dept::Deli, "40107", "CACCIATORE, MILD", "PW", 3290, 21},
-    {Dept::Deli, "40108", "PEPPERONI STICK", "PW", 2690, 21},
-    {Dept::Deli, "40109", "MORTADELLA, PISTACHIO", "PW", 2190, 10},
-    {Dept::Deli, "40110", "PASTRAMI, SLICED", "PW", 4290, 7},
-    {Dept::Deli, "40111", "ROAST BEEF, RARE", "PW", 4490, 5},
-    {Dept::Deli, "40112", "CHICKEN BREAST, SHAVED", "PW", 2690, 5},
-    {Dept::Deli, "40113", "TURKEY BREAST, SHAVED", "PW", 2990, 5},
-    {Dept::Deli, "40114", "KRANSKY", "PW", 1890, 14},
-    {Dept::Deli, "40115", "CONTINENTAL FRANKFURTS", "PW", 1490, 14},
-    {Dept::Deli, "40116", "CHORIZO, SPANISH", "PW", 3690, 21},
-    {Dept::Deli, "40117", "CHICKEN LIVER PAT\xC9", "PW", 2990, 7},
-    {Dept::Deli, "40118", "DUCK & ORANGE PAT\xC9", "PW", 4990, 7},
-    {Dept::Deli, "40119", "PAT\xC9 DE CAMPAGNE", "PW", 3990, 7},
-    {Dept::Deli, "40120", "SMOKED CHICKEN BREAST", "PW", 3290, 7},
-    {Dept::Deli, "40121", "KALAMATA OLIVES", "PW", 1890, 30},
-    {Dept::Deli, "40122", "GREEN OLIVES, STUFFED", "PW", 1990, 30},
-    {Dept::Deli, "40123", "SUN DRIED TOMATOES", "PW", 3290, 21},
-    {Dept::Deli, "40124", "MARINATED ARTICHOKES", "PW", 3490, 14},
-    {Dept::Deli, "40125", "CHARGRILLED CAPSICUM", "PW", 2490, 14},
-    {Dept::Deli, "40126", "JALAPE\xD1O PEPPERS", "PW", 1990, 30},
-    {Dept::Deli, "40127", "DOLMADES", "PW", 2290, 14},
-    {Dept::Deli, "40128", "HUMMUS DIP 250G", "PP", 650, 10},
-    {Dept::Deli, "40129", "TZATZIKI DIP 250G", "PP", 650, 10},
-    {Dept::Deli, "40130", "TARAMASALATA 250G", "PP", 690, 10},
-    {Dept::Deli, "40131", "BACON, MIDDLE RASHERS", "PW", 1890, 10},
-    {Dept::Deli, "40132", "BACON, SHORTCUT", "PW", 2290, 10},
-
-    {Dept::Cheese, "41101", "TASTY CHEDDAR", "PW", 1690, 30},
-    {Dept::Cheese, "41102", "VINTAGE CHEDDAR", "PW", 2890, 60},
-    {Dept::Cheese, "41103", "SMOKED CHEDDAR", "PW", 2690, 30},
-    {Dept::Cheese, "41104", "BABY SWISS", "PW", 3290, 30},
-    {Dept::Cheese, "41105", "SWISS EMMENTAL", "PW", 3690, 30},
-    {Dept::Cheese, "41106", "GRUY\xC8RE", "PW", 5490, 45},
-    {Dept::Cheese, "41107", "PARMIGIANO REGGIANO", "PW", 5990, 90},
-    {Dept::Cheese, "41108", "GRANA PADANO", "PW", 3990, 90},
-    {Dept::Cheese, "41109", "PECORINO ROMANO", "PW", 4290, 90},
-    {Dept::Cheese, "41110", "DOUBLE CREAM BRIE", "PW", 3490, 21},
-    {Dept::Cheese, "41111", "CAMEMBERT", "PW", 3290, 21},
-    {Dept::Cheese, "41112", "TRIPLE CREAM BRIE", "PW", 4290, 21},
-    {Dept::Cheese, "41113", "GORGONZOLA DOLCE", "PW", 4490, 14},
-    {Dept::Cheese, "41114", "ROQUEFORT", "PW", 6990, 28},
-    {Dept::Cheese, "41115", "GOUDA, AGED", "PW", 3690, 60},
-    {Dept::Cheese, "41116", "EDAM", "PW", 2490, 45},
-    {Dept::Cheese, "41117", "HALOUMI", "PW", 2990, 30},
-    {Dept::Cheese, "41118", "FETA, DANISH", "PW", 1990, 30},
-    {Dept::Cheese, "41119", "FETA, GREEK SHEEP", "PW", 2990, 30},
-    {Dept::Cheese, "41120", "BOCCONCINI", "PW", 2790, 10},
-    {Dept::Cheese, "41121", "FRESH RICOTTA", "PW", 1490, 7},
-    {Dept::Cheese, "41122", "MASCARPONE 250G", "PP", 750, 21},
-    {Dept::Cheese, "41123", "MANCHEGO", "PW", 5290, 60},
-    {Dept::Cheese, "41124", "COMT\xC9", "PW", 5990, 45},
-    {Dept::Cheese, "41125", "DANISH BLUE", "PW", 3290, 21},
-
-    {Dept::Salads, "5001", "POTATO SALAD, CREAMY", "PW", 1290, 3},
-    {Dept::Salads, "5002", "COLESLAW", "PW", 1190, 3},
-    {Dept::Salads, "5003", "GREEK SALAD", "PW", 1990, 2},
-    {Dept::Salads, "5004", "PASTA SALAD, PESTO", "PW", 1490, 3},
-    {Dept::Salads, "5005", "CURRIED RICE SALAD", "PW", 1390, 3},
-    {Dept::Salads, "5006", "BEETROOT & FETA SALAD", "PW", 1890, 3},
-    {Dept::Salads, "5007", "TABOULI", "PW", 1690, 2},
-    {Dept::Salads, "5008", "QUINOA & KALE SALAD", "PW", 2290, 3},
-    {Dept::Salads, "5009", "CAESAR SALAD", "PW", 1990, 2},
-    {Dept::Salads, "5010", "ROAST PUMPKIN SALAD", "PW", 1890, 3},
-    {Dept::Salads, "5011", "WALDORF SALAD", "PW", 1790, 2},
-    {Dept::Salads, "5012", "THAI BEEF SALAD", "PW", 2690, 2},
-    {Dept::Salads, "5013", "SEAFOOD SALAD", "PW", 3290, 2},
-    {Dept::Salads, "5014", "EGG & CHIVE SALAD", "PW", 1490, 2},
-    {Dept::Salads, "5015", "CHICKPEA SALAD", "PW", 1390, 3},
-    {Dept::Salads, "5016", "ASIAN NOODLE SALAD", "PW", 1590, 3},
-    {Dept::Salads, "5017", "CAPRESE SALAD", "PW", 2490, 2},
-    {Dept::Salads, "5018", "LENTIL SALAD", "PW", 1390, 3},
-    {Dept::Salads, "5019", "ROAST VEGETABLE SALAD", "PW", 1790, 3},
-    {Dept::Salads, "5020", "GARDEN SALAD CUP", "PP", 550, 2},
-
-    {Dept::Bakery, "60101", "SOURDOUGH, WHITE", "PW", 890, 3},
-    {Dept::Bakery, "60102", "SOURDOUGH RYE", "PW", 990, 3},
-    {Dept::Bakery, "60103", "WHOLEMEAL COB", "PW", 790, 3},
-    {Dept::Bakery, "60104", "OLIVE CIABATTA", "PW", 1190, 2},
-    {Dept::Bakery, "60105", "TURKISH BREAD", "PW", 690, 2},
-    {Dept::Bakery, "60106", "FRUIT LOAF, SLICED", "PW", 1090, 4},
-    {Dept::Bakery, "60107", "DINNER ROLLS", "PW", 890, 2},
-    {Dept::Bakery, "60108", "BUTTER CROISSANTS", "PW", 2490, 2},
-    {Dept::Bakery, "60109", "DANISH PASTRIES", "PW", 2290, 2},
-    {Dept::Bakery, "60110", "ANZAC BISCUITS", "PW", 1990, 14},
-    {Dept::Bakery, "60111", "SHORTBREAD", "PW", 2490, 21},
-    {Dept::Bakery, "60112", "ALMOND BISCOTTI", "PW", 3290, 30},
-    {Dept::Bakery, "60113", "CHOCOLATE BROWNIES", "PW", 2690, 5},
-    {Dept::Bakery, "60114", "CARROT CAKE SLICE", "PW", 2490, 4},
-    {Dept::Bakery, "60115", "LEMON SLICE", "PW", 2290, 5},
-    {Dept::Bakery, "60116", "CARAMEL SLICE", "PW", 2490, 5},
-    {Dept::Bakery, "60117", "BLUEBERRY MUFFINS", "PW", 1890, 3},
-    {Dept::Bakery, "60118", "SCONES, PLAIN", "PW", 1490, 2},
-    {Dept::Bakery, "60119", "BANANA BREAD", "PW", 1690, 4},
-    {Dept::Bakery, "60120", "PAIN AU CHOCOLAT 2PK", "PP", 690, 2},
-    {Dept::Bakery, "60121", "QUICHE LORRAINE", "PW", 2490, 3},
-    {Dept::Bakery, "60122", "SAUSAGE ROLLS", "PW", 1990, 3},
-
-    {Dept::Produce, "7001", "BANANAS, CAVENDISH", "PW", 349, 5},
-    {Dept::Produce, "7002", "APPLES, ROYAL GALA", "PW", 499, 14},
-    {Dept::Produce, "7003", "APPLES, GRANNY SMITH", "PW", 449, 14},
-    {Dept::Produce, "7004", "APPLES, FUJI", "PW", 599, 14},
-    {Dept::Produce, "7005", "PEARS, PACKHAM", "PW", 449, 10},
-    {Dept::Produce, "7006", "ORANGES, NAVEL", "PW", 399, 14},
-    {Dept::Produce, "7007", "MANDARINS, IMPERIAL", "PW", 599, 10},
-    {Dept::Produce, "7008", "LEMONS", "PW", 699, 21},
-    {Dept::Produce, "7009", "LIMES", "PW", 1290, 14},
-    {Dept::Produce, "7010", "GRAPES, RED SEEDLESS", "PW", 799, 7},
-    {Dept::Produce, "7011", "GRAPES, WHITE SEEDLESS", "PW", 799, 7},
-    {Dept::Produce, "7012", "KIWI FRUIT", "PW", 899, 14},
-    {Dept::Produce, "7013", "NECTARINES, WHITE", "PW", 699, 5},
-    {Dept::Produce, "7014", "PEACHES, YELLOW", "PW", 699, 5},
-    {Dept::Produce, "7015", "PLUMS, BLOOD", "PW", 799, 5},
-    {Dept::Produce, "7016", "CHERRIES", "PW", 1999, 5},
-    {Dept::Produce, "7017", "TOMATOES, TRUSS", "PW", 699, 7},
-    {Dept::Produce, "7018", "TOMATOES, ROMA", "PW", 599, 7},
-    {Dept::Produce, "7019", "CUCUMBER, LEBANESE", "PW", 599, 7},
-    {Dept::Produce, "7020", "CAPSICUM, RED", "PW", 899, 7},
-    {Dept::Produce, "7021", "ZUCCHINI", "PW", 599, 7},
-    {Dept::Produce, "7022", "EGGPLANT", "PW", 699, 7},
-    {Dept::Produce, "7023", "CARROTS", "PW", 249, 14},
-    {Dept::Produce, "7024", "POTATOES, WASHED", "PW", 299, 21},
-    {Dept::Produce, "7025", "SWEET POTATO, GOLD", "PW", 449, 21},
-    {Dept::Produce, "7026", "ONIONS, BROWN", "PW", 299, 30},
-    {Dept::Produce, "7027", "ONIONS, RED", "PW", 399, 30},
-    {Dept::Produce, "7028", "GARLIC, LOCAL", "PW", 2990, 30},
-    {Dept::Produce, "7029", "GINGER, FRESH", "PW", 1990, 21},
-    {Dept::Produce, "7030", "MUSHROOMS, CUP", "PW", 1290, 5},
-    {Dept::Produce, "7031", "MUSHROOMS, SWISS BROWN", "PW", 1490, 5},
-    {Dept::Produce, "7032", "PUMPKIN, BUTTERNUT", "PW", 299, 21},
-    {Dept::Produce, "7033", "BROCCOLI", "PW", 699, 5},
-    {Dept::Produce, "7034", "GREEN BEANS", "PW", 999, 5},
-    {Dept::Produce, "7035", "AVOCADO, HASS", "PW", 1290, 5},
-    {Dept::Produce, "7036", "BERRY MIX PUNNET 250G", "PP", 500, 4},
-
-    {Dept::Specials, "100842", "HAM, HALF LEG ON BONE", "PW", 1990, 14},
-    {Dept::Specials, "100915", "PORCHETTA, ROLLED", "PW", 3490, 5},
-    {Dept::Specials, "200450", "BBQ FAMILY PACK", "PP", 3990, 3},
-};
-
-// Items of other types: the store database holds them beside the weighed items,
-// and every export passes them over.
-struct OtherItem {
-    const char* plu;
-    const char* desc;
-    const char* type;
-    int cents;
-    const char* barcodeStem; // the first 12 digits of the EAN
-};
-
-const OtherItem otherItems[] = {
-    {"9001", "CARRY BAG, PAPER", "NS", 20, "930061290011"},
-    {"9002", "COOLER BAG", "NS", 450, "930061290028"},
-    {"9003", "ICE BAG 5KG", "NS", 550, "930061290035"},
-    {"9004", "CHARCOAL 4KG", "NS", 1490, "930061290042"},
-    {"9005", "GIFT CARD $50", "GC", 5000, "930061290059"},
-    {"9006", "HOME DELIVERY FEE", "SV", 995, "930061290066"},
-};
-
-struct PriceLevel {
-    const char* code;
-    const char* desc;
-    const char* otherDesc;
-    int percentOfRetail;
-};
-
-const PriceLevel priceLevels[] = {
-    {"P1", "RETAIL", "Retail price", 100},
-    {"P2", "MEMBER", "Member price", 95},
-    {"P3", "WHOLESALE", "Wholesale price", 85},
-};
-
-// Where a promotion's date window lies. Running promotions hold today; the
-// others are there as a shop's data has them, and give the normal price.
-enum class Window { ThisWeek, AfternoonsThisWeek, Ended, Upcoming };
-
-struct Promotion {
-    const char* plu;
-    int percentOff;
-    Window window;
-};
-
-const Promotion promotions[] = {
-    {"1003", 15, Window::ThisWeek},
-    {"1027", 20, Window::ThisWeek},
-    {"2001", 20, Window::ThisWeek},
-    {"2011", 25, Window::AfternoonsThisWeek},
-    {"3001", 10, Window::ThisWeek},
-    {"3010", 15, Window::AfternoonsThisWeek},
-    {"40101", 10, Window::ThisWeek},
-    {"40117", 20, Window::ThisWeek},
-    {"41110", 15, Window::ThisWeek},
-    {"5001", 30, Window::AfternoonsThisWeek},
-    {"60108", 40, Window::AfternoonsThisWeek},
-    {"7016", 25, Window::ThisWeek},
-    {"1016", 15, Window::Ended},
-    {"2017", 10, Window::Upcoming},
-};
-
-const Promotion* promotionOf(std::string_view plu) {
-    for (const Promotion& promotion : promotions)
-        if (plu == promotion.plu)
-            return &promotion;
-    return nullptr;
-}
 
 // ---------------------------------------------------------------------------
 // Names in the app folder (backslashes, as the settings hold them)
@@ -416,19 +92,19 @@ std::string itemNumber(const Item& item) {
     return zeroPadded(std::stol(item.plu) % 100000, 5);
 }
 
-std::string barcodeOf(const Item& item) {
-    return withCheckDigit(departmentOf(item.dept).barcodePrefix + itemNumber(item) + "00000");
+std::string barcodeOf(const Catalog& catalog, const Item& item) {
+    return withCheckDigit(catalog.departmentOf(item).barcodePrefix + itemNumber(item) + "00000");
 }
 
 bool isFixedPrice(const Item& item) {
-    return std::string_view(item.type) == "PP";
+    return item.type == "PP";
 }
 
 // Five digits: "1" for a fixed-price item, else "0"; the shelf life in days in
 // three digits; the date flag.
-std::string weightStatusOf(const Item& item) {
+std::string weightStatusOf(const Catalog& catalog, const Item& item) {
     return std::string(isFixedPrice(item) ? "1" : "0") + zeroPadded(item.shelfLifeDays, 3) +
-           std::to_string(departmentOf(item.dept).dateFlag);
+           std::to_string(catalog.departmentOf(item).dateFlag);
 }
 
 // A share of a price, rounded to ten cents.
@@ -572,8 +248,8 @@ private:
 
 // One Mas_Stock_Price row per level; a promotion gives every level the same
 // share off its own price.
-void insertPrices(Database& db, const std::string& plu, const std::string& link, int cents,
-                  const Promotion* promotion, sys_days today) {
+void insertPrices(Database& db, const std::vector<PriceLevel>& priceLevels, const std::string& plu,
+                  const std::string& link, int cents, const Promotion* promotion, sys_days today) {
     for (const PriceLevel& level : priceLevels) {
         int price = shareOf(cents, level.percentOfRetail);
         Value dateFrom = nullptr, dateTo = nullptr, timeFrom = nullptr, timeTo = nullptr;
@@ -615,26 +291,28 @@ std::string linkIdOf(std::string_view plu) {
     return "PLU" + zeroPadded(std::stol(std::string(plu)), 6);
 }
 
-void makeTillDatabase(const std::string& appFolder, sys_days today) {
+void makeTillDatabase(const std::string& appFolder, const Catalog& catalog, sys_days today) {
     Database db(pathIn(appFolder, TillDatabase), "tillv10.sql");
-    for (const PriceLevel& level : priceLevels)
+    for (const PriceLevel& level : catalog.priceLevels)
         db.insert("Mas_PriceLevel",
                   {{"M_Code", level.code}, {"M_Desc", level.desc}, {"M_ODesc", level.otherDesc}});
     UpdateTimes updates(today);
-    for (const Item& item : catalog) {
+    for (const Item& item : catalog.items) {
         std::string link = linkIdOf(item.plu);
         db.insert("Mas_Stock", {{"M_PluLinkID", link},
                                 {"M_PluCode", item.plu},
-                                {"M_Barcode", barcodeOf(item)},
+                                {"M_Barcode", barcodeOf(catalog, item)},
                                 {"M_Desc", item.desc},
                                 {"M_Type", item.type},
                                 {"M_Unit", isFixedPrice(item) ? "EA" : "KG"},
                                 {"M_Cost", money(shareOf(item.cents, 60))},
                                 {"M_Update", updates.next()}});
-        insertPrices(db, item.plu, link, item.cents, promotionOf(item.plu), today);
-        db.insert("Mas_Stock_Weight", {{"M_PluLinkID", link}, {"M_Status", weightStatusOf(item)}});
+        insertPrices(db, catalog.priceLevels, item.plu, link, item.cents,
+                     catalog.promotionOf(item.plu), today);
+        db.insert("Mas_Stock_Weight",
+                  {{"M_PluLinkID", link}, {"M_Status", weightStatusOf(catalog, item)}});
     }
-    for (const OtherItem& item : otherItems) {
+    for (const OtherItem& item : catalog.otherItems) {
         std::string link = linkIdOf(item.plu);
         db.insert("Mas_Stock", {{"M_PluLinkID", link},
                                 {"M_PluCode", item.plu},
@@ -643,7 +321,7 @@ void makeTillDatabase(const std::string& appFolder, sys_days today) {
                                 {"M_Type", item.type},
                                 {"M_Unit", "EA"},
                                 {"M_Update", updates.next()}});
-        insertPrices(db, item.plu, link, item.cents, nullptr, today);
+        insertPrices(db, catalog.priceLevels, item.plu, link, item.cents, nullptr, today);
     }
     db.commit();
 }
@@ -651,14 +329,14 @@ void makeTillDatabase(const std::string& appFolder, sys_days today) {
 // ---------------------------------------------------------------------------
 // The KELP and MARTEN POS V8 store databases: a part of the same catalog
 
-void makeKelpDatabase(const std::string& appFolder) {
+void makeKelpDatabase(const std::string& appFolder, const Catalog& catalog) {
     Database db(pathIn(appFolder, KelpDatabase), "kelp.sql");
-    for (const Department& department : departments)
+    for (const Department& department : catalog.departments)
         db.insert("Mas_Menu_Group",
                   {{"M_Code", department.menuGroup}, {"M_Name", department.name}});
-    for (size_t i = 0; i < std::size(catalog); i += 6) {
-        const Item& item = catalog[i];
-        const Department& department = departmentOf(item.dept);
+    for (size_t i = 0; i < catalog.items.size(); i += 6) {
+        const Item& item = catalog.items[i];
+        const Department& department = catalog.departmentOf(item);
         // Every seventh of these is no longer sold over the scale.
         bool onScale = i / 6 % 7 != 3;
         db.insert("Mas_Scan_Plu", {{"M_Scan_Code", FlagCode + itemNumber(item)},
@@ -669,7 +347,7 @@ void makeKelpDatabase(const std::string& appFolder) {
                                    {"M_Scale_Date_Flag", std::to_string(department.dateFlag)},
                                    {"M_Menu_Group", department.menuGroup}});
     }
-    for (const OtherItem& item : otherItems)
+    for (const OtherItem& item : catalog.otherItems)
         db.insert("Mas_Scan_Plu", {{"M_Scan_Code", withCheckDigit(item.barcodeStem)},
                                    {"M_Name", item.desc},
                                    {"M_Scale", "F"},
@@ -677,23 +355,23 @@ void makeKelpDatabase(const std::string& appFolder) {
     db.commit();
 }
 
-void makeV8Database(const std::string& appFolder, sys_days today) {
+void makeV8Database(const std::string& appFolder, const Catalog& catalog, sys_days today) {
     Database db(pathIn(appFolder, V8Database), "v8.sql");
-    for (const PriceLevel& level : priceLevels)
+    for (const PriceLevel& level : catalog.priceLevels)
         db.insert("Mas_Price_Level",
                   {{"M_Code", level.code}, {"M_Desc", level.desc}, {"M_Desc2", level.otherDesc}});
     UpdateTimes updates(today);
-    for (size_t i = 2; i < std::size(catalog); i += 5) {
-        const Item& item = catalog[i];
+    for (size_t i = 2; i < catalog.items.size(); i += 5) {
+        const Item& item = catalog.items[i];
         std::string id = "STK" + zeroPadded(std::stol(item.plu), 6);
         db.insert("Mas_Stock", {{"M_Stock_ID", id},
                                 {"M_Stock_Code", item.plu},
-                                {"M_Barcode", barcodeOf(item)},
+                                {"M_Barcode", barcodeOf(catalog, item)},
                                 {"M_Desc", item.desc},
                                 {"M_P1_S1", money(item.cents)},
                                 {"M_Stock_Type", item.type},
                                 {"M_Date_Update", updates.next()}});
-        for (const PriceLevel& level : priceLevels)
+        for (const PriceLevel& level : catalog.priceLevels)
             db.insert("Mas_Stock_Price",
                       {{"M_Stock_Code", item.plu},
                        {"M_P_S1", money(shareOf(item.cents, level.percentOfRetail))},
@@ -703,9 +381,9 @@ void makeV8Database(const std::string& appFolder, sys_days today) {
                   {{"M_Stock_ID", id},
                    {"M_Sales_Mode", isFixedPrice(item) ? "1" : "0"},
                    {"M_Shelf_Life", item.shelfLifeDays},
-                   {"M_Date_Flag", std::to_string(departmentOf(item.dept).dateFlag)}});
+                   {"M_Date_Flag", std::to_string(catalog.departmentOf(item).dateFlag)}});
     }
-    for (const OtherItem& item : otherItems)
+    for (const OtherItem& item : catalog.otherItems)
         db.insert("Mas_Stock", {{"M_Stock_ID", "STK" + zeroPadded(std::stol(item.plu), 6)},
                                 {"M_Stock_Code", item.plu},
                                 {"M_Barcode", withCheckDigit(item.barcodeStem)},
@@ -728,15 +406,16 @@ std::string padded(std::string_view text, size_t width) {
     return result;
 }
 
-void makeBravusExport(const std::string& appFolder, sys_days today) {
+void makeBravusExport(const std::string& appFolder, const Catalog& catalog, sys_days today) {
     const std::string crlf = "\r\n";
     std::string text = "H0 BRAVUS PLU EXPORT  STORE " + std::string(StoreCode) + "  " +
                        timestamp(today, 5, 30) + crlf;
     int items = 0;
-    for (size_t i = 3; i < std::size(catalog); i += 7, ++items) {
-        const Item& item = catalog[i];
+    for (size_t i = 3; i < catalog.items.size(); i += 7, ++items) {
+        const Item& item = catalog.items[i];
         text += "01" + zeroPadded(std::stol(item.plu), 6) + " " + zeroPadded(item.cents, 6) + " " +
-                departmentOf(item.dept).menuGroup + " " + (isFixedPrice(item) ? "EA" : "KG") + crlf;
+                catalog.departmentOf(item).menuGroup + " " + (isFixedPrice(item) ? "EA" : "KG") +
+                crlf;
         text += "05 LIFE " + zeroPadded(item.shelfLifeDays, 3) + " TARE 000" + crlf;
         text += "09 " + padded(item.desc, 24) + crlf;
     }
@@ -929,6 +608,7 @@ void copyStandIns(const std::string& appFolder) {
 }
 
 void makeDemo(const std::string& folder) {
+    const Catalog catalog = readCatalog(sharedFolder("demo", PONDUS_DEMO_DIR) / "catalog.sql");
     fs::create_directories(folder);
     fs::path absolute = fs::absolute(folder).lexically_normal();
     const std::string appFolder =
@@ -938,10 +618,10 @@ void makeDemo(const std::string& folder) {
             throw std::runtime_error("Cannot create " + pathIn(appFolder, name).string());
 
     const sys_days today = localToday();
-    makeTillDatabase(appFolder, today);
-    makeKelpDatabase(appFolder);
-    makeV8Database(appFolder, today);
-    makeBravusExport(appFolder, today);
+    makeTillDatabase(appFolder, catalog, today);
+    makeKelpDatabase(appFolder, catalog);
+    makeV8Database(appFolder, catalog, today);
+    makeBravusExport(appFolder, catalog, today);
     writeAliases(appFolder);
     writeScaleSettings(appFolder);
     writeRegisterAndSetup(appFolder);

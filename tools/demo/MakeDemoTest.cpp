@@ -2,6 +2,7 @@
 // demo a new user can send from: the databases hold what the exports read, and
 // the settings of every scale model fit the catalog.
 
+#include "Catalog.h"
 #include "platform/Paths.h"
 #include "settings/IniFile.h"
 #include "shell/SendWorkflow.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <sqlite3.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -307,6 +309,58 @@ TEST(MakeDemoRerunTest, SecondRunRebuildsTheSameCatalog) {
     EXPECT_EQ(catalog(), first);
     EXPECT_EQ(IniFile(folder.path() / "Scale.ini").readString("GENERAL", "DEFAULT_TARGET", ""),
               "CAS CL5000J");
+}
+
+// The message readCatalog throws, or "" when it reads the file.
+std::string catalogError(const fs::path& file) {
+    try {
+        pondus::demo::readCatalog(file);
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return "";
+}
+
+TEST(DemoCatalogTest, MissingFileIsAnErrorNamingIt) {
+    TempFolder folder;
+    const fs::path missing = folder.path() / "catalog.sql";
+    EXPECT_EQ(catalogError(missing), "Cannot read the demo catalog " + missing.string());
+}
+
+// The shipped catalog with one fault each: the error names the file and says
+// what SQLite found.
+TEST(DemoCatalogTest, DamagedFileIsAnErrorNamingIt) {
+    const std::string shipped = readFile(fs::path(PONDUS_DEMO_DIR) / "catalog.sql");
+    const std::string firstPrice = "'BEEF RUMP STEAK', 'PW', 3290, 4)";
+    ASSERT_NE(shipped.find(firstPrice), std::string::npos);
+    auto withPrice = [&](const std::string& price) {
+        std::string text = shipped;
+        return text.replace(text.find(firstPrice), firstPrice.size(),
+                            "'BEEF RUMP STEAK', 'PW', " + price + ", 4)");
+    };
+    const struct {
+        const char* fault;
+        std::string text;
+        const char* found;
+    } cases[] = {
+        {"cut off after a row", shipped.substr(0, shipped.find("),\n", shipped.size() / 2) + 3),
+         "incomplete input"},
+        {"price in dollars", withPrice("32.90"),
+         "cannot store REAL value in INTEGER column item.cents"},
+        {"promotion of no item",
+         shipped +
+             "INSERT INTO promotion (plu, percent_off, period) VALUES ('777', 10, 'ended');\n",
+         "FOREIGN KEY constraint failed"},
+        {"empty", "", "no such table: department"},
+    };
+    for (const auto& damaged : cases) {
+        SCOPED_TRACE(damaged.fault);
+        TempFolder folder;
+        const fs::path file = folder.write("catalog.sql", damaged.text);
+        const std::string error = catalogError(file);
+        EXPECT_EQ(error.rfind(file.string() + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(damaged.found), std::string::npos) << error;
+    }
 }
 
 } // namespace
