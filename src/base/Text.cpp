@@ -62,9 +62,11 @@ void appendZeroPadded(std::string& text, long long value, int width) {
     text += number;
 }
 
+// Names are mostly spelled alike: the exact comparison settles those at once.
 bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return upper(x) == upper(y); });
+    return a.size() == b.size() &&
+           (a == b || std::equal(a.begin(), a.end(), b.begin(),
+                                 [](char x, char y) { return upper(x) == upper(y); }));
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) {

@@ -48,6 +48,14 @@ std::string orderingColumn(const std::string& sql) {
     return std::regex_search(sql, match, ordering) ? match[1].str() : std::string();
 }
 
+// The statement without an ORDER BY that ends it: a count needs no order,
+// and an engine that keeps it walks the ordering index and looks up every row.
+std::string withoutFinalOrdering(const std::string& sql) {
+    static const std::regex ordering("\\s+order\\s+by\\s+[A-Za-z_][A-Za-z0-9_$]*\\s*$",
+                                     std::regex::icase);
+    return std::regex_replace(sql, ordering, "");
+}
+
 // The batch statement with " AND condition" at the marked place, or without.
 std::string withCondition(const std::string& ranged, const std::string& condition) {
     std::string sql = ranged;
@@ -105,7 +113,8 @@ std::shared_ptr<const Table> RowStream::nextRows() {
 size_t RowStream::count() {
     if (!m_count) {
         try {
-            m_count = m_connection.prepare("SELECT COUNT(*) FROM (" + m_sql + ") counted");
+            m_count = m_connection.prepare("SELECT COUNT(*) FROM (" + withoutFinalOrdering(m_sql) +
+                                           ") counted");
         } catch (const Error&) {
             // A statement the engine does not take as a derived table: count its rows.
             size_t rows = 0;

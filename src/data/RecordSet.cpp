@@ -49,16 +49,17 @@ void RecordSet::Impl::requireOpen() const {
 
 size_t RecordSet::Impl::fieldIndex(std::string_view field) const {
     // The exports name fields with the same literals record after record: the
-    // index last found for a name at that address is tried first, and taken
-    // when the field there still has that name.
+    // index last found for a name at that address is taken when the name there
+    // is still spelled the same, byte for byte (a name spelled in another case
+    // than the field's would cost a comparison without regard to case on every
+    // read). setFields forgets them all.
     FoundField& found =
         m_foundFields[std::hash<const void*>{}(field.data()) % m_foundFields.size()];
-    if (found.name == field.data() && found.index < fields.size() &&
-        equalsNoCase(fields[found.index].name, field))
+    if (found.name == field.data() && found.spelling == field)
         return found.index;
     for (size_t i = 0; i < fields.size(); ++i)
         if (equalsNoCase(fields[i].name, field)) {
-            found = {field.data(), i};
+            found = {field.data(), std::string(field), i};
             return i;
         }
     throw Error(name + ": Field '" + std::string(field) + "' not found");

@@ -107,6 +107,7 @@ private:
     mutable data::Value m_lookedUp;
     struct FoundField {
         const char* name = nullptr;
+        std::string spelling;
         size_t index = 0;
     };
     mutable std::array<FoundField, 32> m_foundFields{};

@@ -81,11 +81,13 @@ private:
             return sqlite3_column_double(m_statement, i);
         default: {
             auto bytes = static_cast<const char*>(sqlite3_column_blob(m_statement, i));
-            std::string text(bytes ? bytes : "", size_t(sqlite3_column_bytes(m_statement, i)));
+            std::string_view text(bytes ? bytes : "", size_t(sqlite3_column_bytes(m_statement, i)));
+            // A date-time is parsed from the engine's bytes: as a string it
+            // would take a heap block for every stored date-time.
             if (m_columns[size_t(i)].type == FieldType::DateTime)
                 if (auto date = parseStoredDateTime(text))
                     return *date;
-            return text;
+            return std::string(text);
         }
         }
     }
