@@ -137,12 +137,21 @@ PluRecord ExportRun::prepareStockRecord(const RecordSet& stock, const RecordSet&
     std::string pluCode = stock.asText("M_PluCode");
     std::string itemCode;
     if (readsBarcode)
-        itemCode = m_context.settings.readBool("GENERAL", "BARCODE_PLUCODE", false)
-                       ? pluCode
-                       : stock.asText("M_Barcode");
+        itemCode = barcodeIsPluCode() ? pluCode : stock.asText("M_Barcode");
     std::string formattedPrice = formattedPriceOf(price, m_clock, m_scaling);
     return completeRecord(std::move(pluCode), std::move(itemCode), std::move(formattedPrice),
                           stock.asText("M_Desc"));
+}
+
+// Read again only when the settings file changed, so that a value saved
+// during the send still reaches the records that follow.
+bool ExportRun::barcodeIsPluCode() {
+    uint64_t version = m_context.settings.version();
+    if (version != m_settingsVersion) {
+        m_settingsVersion = version;
+        m_barcodeIsPluCode = m_context.settings.readBool("GENERAL", "BARCODE_PLUCODE", false);
+    }
+    return m_barcodeIsPluCode;
 }
 
 PluRecord ExportRun::completeRecord(std::string pluCode, std::string itemCode,

@@ -3,6 +3,7 @@
 #include "data/PluRecord.h"
 #include "exports/SendContext.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -85,6 +86,7 @@ private:
     void advance();
     void logRecord(const PluRecord& record, const ScaleParts& parts);
     void logLine(std::string_view line);
+    bool barcodeIsPluCode();
 
     SendContext& m_context;
     Clock m_clock;
@@ -94,6 +96,8 @@ private:
     int m_progressCounter = 0;
     int m_lineCounter = 0;
     bool m_finished = false;
+    uint64_t m_settingsVersion = 0; // none read yet: every read makes it at least 1
+    bool m_barcodeIsPluCode = false;
 };
 
 // A field width: no scale line needs more, and a mistyped one would fill the
