@@ -3,8 +3,9 @@
 # database of N weighed items with the sqlite3 shell printing the same stock,
 # price (level P1) and weight rows joined, to a file, and times `pondus-cli
 # check` of the CL5000J send. Each command runs RUNS times, the five taking
-# turns, and the medians, their ratios and the peak
-# memory at N and at N/10 items are printed. See README.md.
+# turns, and the medians of wall-clock and processor time (user + system),
+# their ratios and the peak memory at N and at N/10 items are printed. See
+# README.md.
 #
 #   bench/compare-sends.sh [--items N] [--runs RUNS] [--build DIR]
 set -eu
@@ -60,7 +61,8 @@ joined_rows="SELECT s.*, p.*, w.M_Status FROM Mas_Stock s
   LEFT JOIN Mas_Stock_Weight w ON w.M_PluLinkID = s.M_PluLinkID
   WHERE s.M_Type = 'PW' OR s.M_Type = 'PP' ORDER BY s.M_PluLinkID;"
 
-# Runs command $2 in app folder $1 once; appends "seconds peak-kB" to $work/$3.
+# Runs command $2 in app folder $1 once; appends "milliseconds peak-kB
+# processor-milliseconds" to $work/$3.
 measure() {
     folder=$1
     command=$2
@@ -72,13 +74,14 @@ measure() {
         --at 2026-03-15T12:00 --no-launch ;;
     esac
     start=$(date +%s%N)
-    /usr/bin/time -f %M -o "$work/peak" "$@" >"$work/out" 2>"$work/err" || {
+    /usr/bin/time -f '%M %U %S' -o "$work/peak" "$@" >"$work/out" 2>"$work/err" || {
         echo "failed: $*" >&2
         cat "$work/err" >&2
         exit 1
     }
     end=$(date +%s%N)
-    echo "$(((end - start) / 1000000)) $(tail -n 1 "$work/peak")" >>"$work/$record"
+    tail -n 1 "$work/peak" | awk -v ms=$(((end - start) / 1000000)) \
+        '{ printf "%d %d %d\n", ms, $1, ($2 + $3) * 1000 }' >>"$work/$record"
 }
 
 median() { # column $2 of file $1
@@ -113,11 +116,14 @@ while [ "$run" -lt "$runs" ]; do
     run=$((run + 1))
 done
 
-printf '\n%-32s %10s %14s %14s\n' "median of $runs" "seconds" "peak kB, $items" \
-    "peak kB, $tenth"
+seconds() { # the median of column $2 of file $1, in milliseconds
+    median "$work/$1" "$2" | awk '{ print $1 / 1000 }'
+}
+printf '\n%-32s %10s %10s %14s %14s\n' "median of $runs" "seconds" "processor" \
+    "peak kB, $items" "peak kB, $tenth"
 for n in 1 2 3 4 5; do
-    printf '%-32s %10.3f %14d %14d\n' "$(command $n)" "$(median "$work/big$n" 1 | awk '{ print $1 / 1000 }')" \
-        "$(median "$work/big$n" 2)" "$(median "$work/small$n" 2)"
+    printf '%-32s %10.3f %10.3f %14d %14d\n' "$(command $n)" "$(seconds "big$n" 1)" \
+        "$(seconds "big$n" 3)" "$(median "$work/big$n" 2)" "$(median "$work/small$n" 2)"
 done
 
 ratio() { # of the medians of column $3 in files $1 and $2
@@ -125,8 +131,10 @@ ratio() { # of the medians of column $3 in files $1 and $2
         'BEGIN { printf "%.2f\n", a / b }'
 }
 echo
-echo "time, CL5000J / sqlite3 shell:   $(ratio big1 big4 1)"
-echo "time, BC4000 / Astra XT:         $(ratio big3 big2 1)"
+echo "time, CL5000J / sqlite3 shell:        $(ratio big1 big4 1)"
+echo "processor, CL5000J / sqlite3 shell:   $(ratio big1 big4 3)"
+echo "time, BC4000 / Astra XT:              $(ratio big3 big2 1)"
+echo "processor, BC4000 / Astra XT:         $(ratio big3 big2 3)"
 echo "peak memory, CL5000J $items / $tenth:  $(ratio big1 small1 2)"
 echo "peak memory, Astra XT $items / $tenth: $(ratio big2 small2 2)"
 echo "peak memory, BC4000 $items / $tenth:   $(ratio big3 small3 2)"
