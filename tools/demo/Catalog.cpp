@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
 #include <sstream>
 #include <stdexcept>
@@ -42,29 +43,30 @@ class CatalogDatabase {
 public:
     explicit CatalogDatabase(const fs::path& file) : m_file(file) {
         const std::string sql = readCatalogText(file);
-        if (sqlite3_open(":memory:", &m_handle) != SQLITE_OK)
+        sqlite3* handle = nullptr;
+        int opened = sqlite3_open(":memory:", &handle);
+        m_handle.reset(handle); // closed however the constructor ends
+        if (opened != SQLITE_OK)
             fail("cannot open an in-memory database");
         run("PRAGMA foreign_keys = ON");
         run(sql);
     }
 
-    ~CatalogDatabase() { sqlite3_close(m_handle); }
-    CatalogDatabase(const CatalogDatabase&) = delete;
-    CatalogDatabase& operator=(const CatalogDatabase&) = delete;
-
     // The rows in the order the file wrote them.
     void forEachRow(const std::string& table, const std::string& columns,
                     const std::function<void(const Row&)>& read) {
         const std::string sql = "SELECT " + columns + " FROM " + table + " ORDER BY rowid";
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(m_handle, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
-            fail(sqlite3_errmsg(m_handle));
+        sqlite3_stmt* prepared = nullptr;
+        int status = sqlite3_prepare_v2(m_handle.get(), sql.c_str(), -1, &prepared, nullptr);
+        std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(prepared,
+                                                                             sqlite3_finalize);
+        if (status != SQLITE_OK)
+            fail(sqlite3_errmsg(m_handle.get()));
         int result;
-        while ((result = sqlite3_step(statement)) == SQLITE_ROW)
-            read(Row(statement));
-        sqlite3_finalize(statement);
+        while ((result = sqlite3_step(statement.get())) == SQLITE_ROW)
+            read(Row(statement.get()));
         if (result != SQLITE_DONE)
-            fail(sqlite3_errmsg(m_handle));
+            fail(sqlite3_errmsg(m_handle.get()));
     }
 
     [[noreturn]] void fail(const std::string& what) const {
@@ -74,15 +76,15 @@ public:
 private:
     void run(const std::string& sql) {
         char* message = nullptr;
-        if (sqlite3_exec(m_handle, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK)
+        if (sqlite3_exec(m_handle.get(), sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK)
             return;
-        std::string what = message ? message : sqlite3_errmsg(m_handle);
+        std::string what = message ? message : sqlite3_errmsg(m_handle.get());
         sqlite3_free(message);
         fail(what);
     }
 
     fs::path m_file;
-    sqlite3* m_handle = nullptr;
+    std::unique_ptr<sqlite3, decltype(&sqlite3_close)> m_handle{nullptr, sqlite3_close};
 };
 
 size_t departmentIndex(const CatalogDatabase& db, const std::vector<Department>& departments,
