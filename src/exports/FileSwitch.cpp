@@ -126,12 +126,21 @@ uint64_t numberOf(const std::string& text, const fs::path& record) {
     return std::stoull(text);
 }
 
-Record readRecord(const fs::path& path) {
+// The record's lines, the file closed again (Windows removes no open file);
+// nothing when it cannot be read to its end.
+std::vector<std::string> linesOfRecord(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<std::string> lines;
     for (std::string text; std::getline(in, text);)
         lines.push_back(text);
-    if (!in.eof() || lines.size() < 3 || lines.front() != FirstLine || lines.back() != LastLine)
+    if (!in.eof())
+        lines.clear();
+    return lines;
+}
+
+Record readRecord(const fs::path& path) {
+    std::vector<std::string> lines = linesOfRecord(path);
+    if (lines.size() < 3 || lines.front() != FirstLine || lines.back() != LastLine)
         throw unreadableRecord(path);
     std::vector<std::string> run = fieldsOf(lines[1]);
     if (run.size() != 4 || run[0] != "run")

@@ -445,7 +445,7 @@ TEST_F(CliSend, ErrorsNameWhereTheyHappened) {
         {[&] { db->exec("UPDATE Mas_Stock_Price SET M_Price = 'abc' WHERE M_PluLinkID = 'L1';"); },
          "'abc' is not a valid floating point value.", "In item 1001, field M_PRICE", ""},
         {[&] {
-             withDatabase();
+             db->exec("UPDATE Mas_Stock_Price SET M_Price = 32.9 WHERE M_PluLinkID = 'L1';");
              IniFile(app.path() / "Scale.ini").writeString("BIZERBA BC-815", "SOURCE_PLUL", "x");
          },
          "'x' is not a valid integer value.", "In ",

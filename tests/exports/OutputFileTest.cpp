@@ -49,7 +49,7 @@ TEST(OutputFile, TemporariesThatKilledRunsLeftBesideItsFileAreRemoved) {
     };
     const std::vector<std::string> kept = {
         "Plu.txt",
-        "Plu.txt.0123456789ABCDEF.tmp", // not a name Pondus makes
+        "Plu.txt.ABCDEF0123456789.tmp", // not a name Pondus makes
         "Plu.txt.0123456789abcde.tmp",
         "Plu.txt.old.tmp",
         "Other.txt.0123456789abcdef.tmp",
