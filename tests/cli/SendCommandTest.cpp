@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
 
@@ -461,9 +462,8 @@ TEST_F(CliSend, ErrorsNameWhereTheyHappened) {
 
         std::ostringstream out, err;
         cli::run({"--app-dir", app.str(), "history", "--last", "1", "--json"}, out, err);
-        EXPECT_NE(out.str().find(c.error + "\\n" + place.substr(0, place.size() - 1)),
-                  std::string::npos)
-            << out.str();
+        EXPECT_EQ(nlohmann::json::parse(out.str())[0]["message"],
+                  c.error + "\n" + place.substr(0, place.size() - 1));
     }
 }
 
