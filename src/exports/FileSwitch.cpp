@@ -100,14 +100,15 @@ struct Record {
     std::vector<RecordedFile> files;
 };
 
-std::string recordText(const SwitchOwner& owner, const std::vector<OutputFile*>& files) {
+std::string recordText(const SwitchOwner& owner, const std::vector<OutputFile*>& files,
+                       const std::vector<SwitchedFile>& summaries) {
     std::string text = std::string(FirstLine) + "\n";
     text += line({"run", owner.target, owner.source, owner.started});
-    for (const OutputFile* file : files) {
-        SwitchedFile summary = file->summary();
-        text +=
-            line({"file", summary.name, pathText(file->temporary()), pathText(file->target()),
-                  std::to_string(summary.bytes), summary.sha256, std::to_string(summary.lines)});
+    for (size_t i = 0; i < files.size(); ++i) {
+        const SwitchedFile& summary = summaries[i];
+        text += line({"file", summary.name, pathText(files[i]->temporary()),
+                      pathText(files[i]->target()), std::to_string(summary.bytes), summary.sha256,
+                      std::to_string(summary.lines)});
     }
     return text + LastLine + "\n";
 }
@@ -181,13 +182,16 @@ FileSwitch::~FileSwitch() {
 void FileSwitch::switchIn(const std::vector<OutputFile*>& files) {
     if (files.empty())
         return;
-    m_record = switchRecordOf(files.front()->summary().name);
+    std::vector<SwitchedFile> summaries;
+    for (const OutputFile* file : files)
+        summaries.push_back(file->summary());
+    m_record = switchRecordOf(summaries.front().name);
     ReplacementFile::removeLeftovers(m_record);
-    if (!replaceFileContent(m_record, recordText(m_owner, files)))
+    if (!replaceFileContent(m_record, recordText(m_owner, files, summaries)))
         throw Error("Cannot create file \"" + nameText(m_record) + "\"");
-    for (OutputFile* file : files) {
-        file->switchIn();
-        m_files.push_back(file->summary());
+    for (size_t i = 0; i < files.size(); ++i) {
+        files[i]->switchIn();
+        m_files.push_back(summaries[i]);
     }
 }
 
@@ -208,7 +212,7 @@ std::optional<FinishedSwitch> finishInterruptedSwitch(const std::string& firstTa
     if (!fs::exists(path, error))
         return std::nullopt;
     Record record = readRecord(path);
-    FinishedSwitch finished{record.owner, {}, 0};
+    FinishedSwitch finished{record.owner, {}};
     for (const RecordedFile& recorded : record.files) {
         if (fs::exists(recorded.temporary, error)) {
             if (!isComplete(recorded))
@@ -216,7 +220,6 @@ std::optional<FinishedSwitch> finishInterruptedSwitch(const std::string& firstTa
             if (std::error_code failure = putInPlace(recorded.temporary, recorded.target))
                 throw Error("Cannot write to file \"" + recorded.file.name + "\". " +
                             failure.message());
-            ++finished.switchedNow;
         }
         finished.files.push_back(recorded.file);
     }

@@ -51,7 +51,6 @@ std::filesystem::path switchRecordOf(const std::string& firstTarget);
 struct FinishedSwitch {
     SwitchOwner owner;
     std::vector<SwitchedFile> files; // the record's files that are in place now
-    size_t switchedNow = 0;          // how many of them this call switched in
 };
 
 // Finishes the switch that a killed run left beside firstTarget: puts in place
