@@ -49,26 +49,24 @@ else()
   find_path(FIREBIRD_INCLUDE_DIR ibase.h REQUIRED)
 endif()
 
-# nlohmann-json is headers only: Debian's nlohmann-json3-dev serves, copied
-# for the same reason as ibase.h. On Windows itself its own package is found.
-if(CMAKE_CROSSCOMPILING)
-  find_path(PONDUS_NLOHMANN_DIR nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
+# A headers-only library of Debian's /usr/include for the cross build: its
+# folder copied, for the same reason as ibase.h, behind the target name its
+# own package defines. On Windows itself its own package is found.
+function(pondus_host_headers alias folder header)
+  string(MAKE_C_IDENTIFIER ${folder} name)
+  find_path(PONDUS_${name}_DIR ${folder}/${header} PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
             REQUIRED)
-  set(PONDUS_NLOHMANN_INCLUDE_DIR ${PROJECT_BINARY_DIR}/nlohmann-include)
-  file(COPY ${PONDUS_NLOHMANN_DIR}/nlohmann DESTINATION ${PONDUS_NLOHMANN_INCLUDE_DIR})
-  add_library(pondus_nlohmann_json INTERFACE)
-  target_include_directories(pondus_nlohmann_json SYSTEM INTERFACE ${PONDUS_NLOHMANN_INCLUDE_DIR})
-  add_library(nlohmann_json::nlohmann_json ALIAS pondus_nlohmann_json)
-endif()
+  set(include_dir ${PROJECT_BINARY_DIR}/${name}-include)
+  file(COPY ${PONDUS_${name}_DIR}/${folder} DESTINATION ${include_dir})
+  add_library(pondus_${name}_headers INTERFACE)
+  target_include_directories(pondus_${name}_headers SYSTEM INTERFACE ${include_dir})
+  add_library(${alias} ALIAS pondus_${name}_headers)
+endfunction()
 
-# CLI11, the command line's parser, likewise: Debian's libcli11-dev.
 if(CMAKE_CROSSCOMPILING)
-  find_path(PONDUS_CLI11_DIR CLI/CLI.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-  set(PONDUS_CLI11_INCLUDE_DIR ${PROJECT_BINARY_DIR}/cli11-include)
-  file(COPY ${PONDUS_CLI11_DIR}/CLI DESTINATION ${PONDUS_CLI11_INCLUDE_DIR})
-  add_library(pondus_cli11 INTERFACE)
-  target_include_directories(pondus_cli11 SYSTEM INTERFACE ${PONDUS_CLI11_INCLUDE_DIR})
-  add_library(CLI11::CLI11 ALIAS pondus_cli11)
+  pondus_host_headers(nlohmann_json::nlohmann_json nlohmann json.hpp)
+  # CLI11, the command line's parser: Debian's libcli11-dev.
+  pondus_host_headers(CLI11::CLI11 CLI CLI.hpp)
 endif()
 
 if(CMAKE_CROSSCOMPILING AND PONDUS_BUILD_TESTS)
