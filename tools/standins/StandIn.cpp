@@ -1,10 +1,12 @@
 // The link-program stand-ins as Windows programs, doing what the shell scripts
 // beside this file do on Linux: append "FOLDER | NAME | WORDS" to
 // standin-calls.log in the working folder; the Ishida drivers then write a
-// driver log under the last of their words. Names are taken as bytes in the
+// driver log under the last of their words. Then each does what standin.ini in
+// the working folder asks (see README.md). Names are taken as bytes in the
 // system's code page (the ANSI functions), as Pondus passes them.
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -36,6 +38,62 @@ void recordCall(const std::string& name, const std::vector<std::string>& words) 
     log << line << '\n';
 }
 
+void createParentFolders(const std::string& file) {
+    for (size_t end = file.find_first_of("\\/"); end != std::string::npos;
+         end = file.find_first_of("\\/", end + 1))
+        CreateDirectoryA(file.substr(0, end).c_str(), nullptr);
+}
+
+// What standin.ini's [STANDIN] section asks for; without the file, nothing
+// beyond recording the call.
+struct StandinSettings {
+    int exitCode = 0;
+    double runSeconds = 0;
+    std::string logFile;
+    std::vector<std::string> logLines;
+};
+
+StandinSettings readStandinSettings() {
+    StandinSettings settings;
+    std::ifstream in("standin.ini", std::ios::binary);
+    bool inSection = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line.front() == '[') {
+            inSection = line == "[STANDIN]";
+            continue;
+        }
+        size_t equals = line.find('=');
+        if (!inSection || equals == std::string::npos)
+            continue;
+        std::string key = line.substr(0, equals);
+        std::string value = line.substr(equals + 1);
+        if (key == "EXIT_CODE")
+            settings.exitCode = std::atoi(value.c_str());
+        else if (key == "RUN_SECONDS")
+            settings.runSeconds = std::atof(value.c_str());
+        else if (key == "LOG_FILE")
+            settings.logFile = value;
+        else if (key == "LOG_LINE")
+            settings.logLines.push_back(value);
+    }
+    return settings;
+}
+
+// Appends the log lines, sleeps, and gives the exit status to end with.
+int followStandinSettings(const StandinSettings& settings) {
+    if (!settings.logFile.empty()) {
+        createParentFolders(settings.logFile);
+        std::ofstream log(settings.logFile, std::ios::binary | std::ios::app);
+        for (const std::string& line : settings.logLines)
+            log << line << "\r\n";
+    }
+    if (settings.runSeconds > 0)
+        Sleep(DWORD(settings.runSeconds * 1000));
+    return settings.exitCode;
+}
+
 #ifdef PONDUS_STANDIN_DRIVER_LOG
 // All lines but the header line; -1 when the file cannot be read.
 long pluLines(const std::string& file) {
@@ -46,12 +104,6 @@ long pluLines(const std::string& file) {
     for (std::string line; std::getline(in, line);)
         ++lines;
     return lines > 0 ? lines - 1 : 0;
-}
-
-void createParentFolders(const std::string& file) {
-    for (size_t end = file.find_first_of("\\/"); end != std::string::npos;
-         end = file.find_first_of("\\/", end + 1))
-        CreateDirectoryA(file.substr(0, end).c_str(), nullptr);
 }
 
 std::string now() {
@@ -94,8 +146,8 @@ int main(int argc, char** argv) {
     std::string name = ownName();
     recordCall(name, words);
 #ifdef PONDUS_STANDIN_DRIVER_LOG
-    return writeDriverLog(name, words);
-#else
-    return 0;
+    if (int failed = writeDriverLog(name, words))
+        return failed;
 #endif
+    return followStandinSettings(readStandinSettings());
 }
