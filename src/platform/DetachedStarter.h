@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/LinkOutcome.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,8 @@ public:
     virtual void start(const std::string& program, const std::vector<std::string>& words) = 0;
     // Whether start runs the program rather than only showing its command line.
     virtual bool launches() const { return true; }
+    // How the program last started came out, when the starter waited for it.
+    virtual std::optional<LinkOutcome> outcome() const { return std::nullopt; }
 };
 
 // Starts the vendor link program detached in the current folder, without a

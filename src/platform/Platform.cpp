@@ -2,11 +2,13 @@
 
 #include "platform/ReplacementFile.h"
 
+#include <chrono>
 #include <filesystem>
 
 #ifdef _WIN32
 #include "platform/WindowsError.h"
 
+#include <algorithm>
 #include <windows.h>
 #else
 #include "base/Error.h"
@@ -18,6 +20,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -26,6 +29,14 @@ extern char** environ;
 namespace pondus {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
 
 bool replaceFileContent(const fs::path& path, std::string_view bytes) {
     ReplacementFile file(path);
@@ -92,6 +103,66 @@ std::error_code startProgram(const std::string& program,
     return {};
 }
 
+namespace {
+
+// One word of a command line, as the C runtime splits it again. A word with
+// no blank and no quote goes as it is, as the words of startProgram's
+// parameter text do, for link programs that read their command line whole.
+std::string commandLineWord(const std::string& word) {
+    if (!word.empty() && word.find_first_of(" \t\n\v\"") == std::string::npos)
+        return word;
+    std::string text = "\"";
+    size_t backslashes = 0;
+    for (char c : word) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        text.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        text += c;
+    }
+    text.append(backslashes * 2, '\\');
+    return text + "\"";
+}
+
+// The wait in the milliseconds WaitForSingleObject takes, short of INFINITE.
+DWORD waitMilliseconds(double seconds) {
+    return DWORD(std::clamp(seconds * 1000.0, 0.0, double(INFINITE - 1)));
+}
+
+} // namespace
+
+WaitedProgram startProgramAndWait(const std::string& program,
+                                  const std::vector<std::string>& arguments, double waitSeconds) {
+    std::string commandLine = commandLineWord(program);
+    for (const std::string& argument : arguments)
+        commandLine += " " + commandLineWord(argument);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    WaitedProgram run;
+    auto started = std::chrono::steady_clock::now();
+    // No working folder given: the program starts in ours.
+    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process)) {
+        run.error = lastWindowsError();
+        return run;
+    }
+    CloseHandle(process.hThread);
+    run.processId = process.dwProcessId;
+    DWORD waited = WaitForSingleObject(process.hProcess, waitMilliseconds(waitSeconds));
+    run.seconds = secondsSince(started);
+    DWORD status = 0;
+    if (waited == WAIT_TIMEOUT)
+        run.stillRunning = true;
+    else if (waited == WAIT_OBJECT_0 && GetExitCodeProcess(process.hProcess, &status))
+        run.exitCode = int(status);
+    // Closing our handle leaves a running program running.
+    CloseHandle(process.hProcess);
+    return run;
+}
+
 #else
 
 std::unique_ptr<InstanceLock> InstanceLock::acquire(const std::string& name) {
@@ -150,6 +221,11 @@ std::error_code lastErrno() {
     return {errno, std::generic_category()};
 }
 
+void waitUntilEnded(pid_t child) {
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
 // An errno sent through the pipe; false when the pipe was closed without one.
 bool readErrno(int pipe, int& error) {
     ssize_t got;
@@ -157,6 +233,17 @@ bool readErrno(int pipe, int& error) {
         got = ::read(pipe, &error, sizeof error);
     while (got < 0 && errno == EINTR);
     return got == sizeof error;
+}
+
+// The program's name and its arguments as execve takes them, null-terminated.
+std::vector<char*> argumentVector(const std::string& program,
+                                  const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    return argv;
 }
 
 // Runs in the child of a fork, so only calls that are safe there. The link
@@ -185,8 +272,7 @@ bool readErrno(int pipe, int& error) {
     if (grandchild < 0) {
         error = errno;
     } else if (readErrno(exec[0], error)) {
-        while (::waitpid(grandchild, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        waitUntilEnded(grandchild);
     }
     if (error != 0)
         (void)!::write(report, &error, sizeof error);
@@ -198,11 +284,7 @@ bool readErrno(int pipe, int& error) {
 std::error_code startProgram(const std::string& program,
                              const std::vector<std::string>& arguments) {
     // A double fork: the link program outlives us and never becomes our zombie.
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argumentVector(program, arguments);
 
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
@@ -220,11 +302,90 @@ std::error_code startProgram(const std::string& program,
     int childError = 0;
     bool failed = readErrno(report[0], childError);
     ::close(report[0]);
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    waitUntilEnded(child);
     if (failed)
         return {childError, std::generic_category()};
     return {};
+}
+
+namespace {
+
+// Runs in the child of a fork: the program in a session of its own, as
+// startProgram starts it. A failed exec sends its errno through the pipe; a
+// successful one closes it.
+[[noreturn]] void execInChild(const char* program, char* const* argv, int report) {
+    ::setsid();
+    ::execve(program, argv, environ);
+    int error = errno;
+    (void)!::write(report, &error, sizeof error);
+    ::_exit(127);
+}
+
+// A child left running is reaped by a thread of its own once it ends, so that
+// it is not our zombie until we exit.
+void reapWhenEnded(pid_t child) {
+    std::thread([child] { waitUntilEnded(child); }).detach();
+}
+
+int exitStatus(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Polls the started child until it ends or the wait is over.
+void waitForChild(pid_t child, double waitSeconds, std::chrono::steady_clock::time_point started,
+                  WaitedProgram& run) {
+    for (;;) {
+        int status = 0;
+        pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == child) {
+            run.exitCode = exitStatus(status);
+            return;
+        }
+        if (ended < 0 && errno != EINTR)
+            return;
+        if (secondsSince(started) >= waitSeconds) {
+            run.stillRunning = true;
+            reapWhenEnded(child);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace
+
+WaitedProgram startProgramAndWait(const std::string& program,
+                                  const std::vector<std::string>& arguments, double waitSeconds) {
+    std::vector<char*> argv = argumentVector(program, arguments);
+    WaitedProgram run;
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        run.error = lastErrno();
+        return run;
+    }
+    auto started = std::chrono::steady_clock::now();
+    pid_t child = ::fork();
+    if (child < 0) {
+        run.error = lastErrno();
+        ::close(report[0]);
+        ::close(report[1]);
+        return run;
+    }
+    if (child == 0)
+        execInChild(program.c_str(), argv.data(), report[1]);
+    ::close(report[1]);
+    int execError = 0;
+    bool failed = readErrno(report[0], execError);
+    ::close(report[0]);
+    if (failed) {
+        waitUntilEnded(child);
+        run.error = {execError, std::generic_category()};
+        return run;
+    }
+    run.processId = child;
+    waitForChild(child, waitSeconds, started, run);
+    run.seconds = secondsSince(started);
+    return run;
 }
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -60,5 +61,27 @@ bool changeCurrentFolder(const std::string& folder);
 // waiting. The reason it could not be started, or no error when it started;
 // what the program does once started is not watched.
 std::error_code startProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+// How a program that startProgramAndWait waited for came out.
+struct WaitedProgram {
+    // Why the program could not be started; nothing below holds then.
+    std::error_code error;
+    long long processId = 0;
+    // The exit status when it ended within the wait (on POSIX, 128 and the
+    // signal's number when a signal ended it, as the shell reports it).
+    std::optional<int> exitCode;
+    // It was still running when the wait ended. With no exit code either, it
+    // ended but its status could not be had.
+    bool stillRunning = false;
+    // How long it ran; when still running, how long it was waited for.
+    double seconds = 0;
+};
+
+// Starts program as startProgram does, in the current folder and without a
+// shell (on Windows the words are quoted where a blank or a quote needs it),
+// and waits at most waitSeconds for it to end. A program still running then
+// is left running and outlives us; on POSIX it is reaped once it ends.
+WaitedProgram startProgramAndWait(const std::string& program,
+                                  const std::vector<std::string>& arguments, double waitSeconds);
 
 } // namespace pondus
