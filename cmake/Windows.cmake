@@ -37,6 +37,9 @@ target_compile_definitions(pondus_sqlite3 PRIVATE SQLITE_THREADSAFE=1 SQLITE_OMI
                                                   SQLITE_DQS=0)
 add_library(SQLite::SQLite3 ALIAS pondus_sqlite3)
 
+# zlib from Debian's libz-mingw-w64-dev, linked in: the programs need no DLL of it.
+set(ZLIB_USE_STATIC_LIBS ON)
+
 # The Firebird client is loaded at run time: only its header is needed. It
 # comes from Debian's firebird-dev; it is copied so that no Linux header
 # folder reaches the Windows compiler.

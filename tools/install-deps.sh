@@ -22,14 +22,15 @@ sqlite_dir=third_party/sqlite3
 # host tools (qt6-base-dev), hence ninja-build, dpkg-dev and xz-utils; the
 # window is tested under Wine on Xvfb, laid out in DejaVu Sans, and the
 # installer is made by makensis.
-windows_packages="cmake make firebird-dev nlohmann-json3-dev libcli11-dev g++-mingw-w64-x86-64-posix wine64 googletest fonts-dejavu-core
+windows_packages="cmake make firebird-dev nlohmann-json3-dev libcli11-dev libz-mingw-w64-dev g++-mingw-w64-x86-64-posix wine64 googletest fonts-dejavu-core
                   qt6-base-dev ninja-build dpkg-dev xz-utils xvfb xauth nsis"
 # npm may come with a Node.js from elsewhere than Debian.
 command -v npm >/dev/null 2>&1 || windows_packages="$windows_packages npm"
 
-# help2man makes the man page of pondus-cli from its help.
+# help2man makes the man page of pondus-cli from its help; zlib packs the
+# scale files the send history keeps.
 packages="g++ make cmake pkg-config libsqlite3-dev libfbclient2 firebird3.0-server-core firebird-dev qt6-base-dev nlohmann-json3-dev
-          libcli11-dev help2man"
+          libcli11-dev help2man zlib1g-dev"
 case "${1:-build}" in
     build) ;;
     # libc6-dbg lets the leak checker name the loader's frames: the thread-local

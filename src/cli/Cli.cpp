@@ -33,6 +33,7 @@ void addCommands(CLI::App& parser, CommandBody& chosen) {
     addConfigCommand(parser, chosen);
     addHistoryCommand(parser, chosen);
     addCheckCommand(parser, chosen);
+    addRestoreCommand(parser, chosen);
 }
 
 // The commands the parser got to, the program first: pondus-cli, config, get.

@@ -45,6 +45,7 @@ void addConvertCommand(CLI::App& parser, CommandBody& chosen);
 void addConfigCommand(CLI::App& parser, CommandBody& chosen);
 void addHistoryCommand(CLI::App& parser, CommandBody& chosen);
 void addCheckCommand(CLI::App& parser, CommandBody& chosen);
+void addRestoreCommand(CLI::App& parser, CommandBody& chosen);
 
 // The single-instance lock that send and convert hold like the window does;
 // nothing, after saying so on standard error, when another instance holds it.

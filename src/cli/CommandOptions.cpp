@@ -3,7 +3,11 @@
 #include "base/Frontend.h"
 #include "cli/Cli.h"
 #include "cli/TerminalFrontend.h"
+#include "platform/DetachedStarter.h"
 #include "platform/Platform.h"
+#include "platform/WaitingStarter.h"
+#include "shell/History.h"
+#include "shell/ScaleLog.h"
 
 #include <CLI/CLI.hpp>
 #include <optional>
@@ -89,6 +93,67 @@ void addClockOption(CLI::App& command, CommandOptions& options) {
 
 void addLogOption(CLI::App& command, CommandOptions& options) {
     command.add_flag("--log", options.log, "Print the export log panes after the run");
+}
+
+// A day: a transfer that runs longer is not waited for.
+constexpr double MostWaitSeconds = 86400;
+
+void addWaitLinkOption(CLI::App& command, CommandOptions& options) {
+    command
+        .add_option_function<double>(
+            "--wait-link",
+            [&options](double seconds) {
+                if (!(seconds >= 0 && seconds <= MostWaitSeconds))
+                    throw CLI::ValidationError("--wait-link", "needs seconds from 0 to 86400");
+                options.waitLink = seconds;
+            },
+            "Wait for the link program to end, at\nmost SECONDS; exit 1 when it fails or\n"
+            "is still running")
+        ->type_name("SECONDS");
+}
+
+namespace {
+
+// --no-launch: the command line the run would have started, on standard output.
+class PrintingStarter : public ProgramStarter {
+public:
+    explicit PrintingStarter(std::ostream& out) : m_out(out) {}
+    void start(const std::string& program, const std::vector<std::string>& words) override {
+        m_out << program;
+        for (const std::string& word : words)
+            m_out << " " << word;
+        m_out << "\n";
+    }
+    bool launches() const override { return false; }
+
+private:
+    std::ostream& m_out;
+};
+
+} // namespace
+
+std::unique_ptr<ProgramStarter> linkStarter(Context& context, const CommandOptions& options,
+                                            const IniFile& settings, const std::string& target) {
+    if (options.noLaunch)
+        return std::make_unique<PrintingStarter>(context.out);
+    if (options.waitLink)
+        return std::make_unique<WaitingStarter>(
+            *options.waitLink, scaleLogNames(settings, target, context.appFolder).logFile);
+    return std::make_unique<DetachedStarter>();
+}
+
+bool linkProgramSucceeded(Context& context, const ProgramStarter& starter) {
+    std::optional<LinkOutcome> outcome = starter.outcome();
+    if (!outcome)
+        return true;
+    HistoryLinkProgram link;
+    link.exitCode = outcome->exitCode;
+    link.seconds = outcome->seconds;
+    link.stillRunning = outcome->stillRunning;
+    link.logLines = outcome->logLines;
+    bool succeeded = !outcome->stillRunning && outcome->exitCode == 0;
+    (succeeded ? context.out : context.err) << linkOutcomeText(link) << "\n";
+    return succeeded;
 }
 
 int runTerminalCommand(Context& context, const CommandOptions& options,

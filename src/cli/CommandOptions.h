@@ -3,6 +3,7 @@
 #include "base/DateTime.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,11 @@
 namespace CLI {
 class App;
 }
+
+namespace pondus {
+class IniFile;
+class ProgramStarter;
+} // namespace pondus
 
 namespace pondus::cli {
 
@@ -28,6 +34,8 @@ struct CommandOptions {
     bool changedSinceLast = false;        // --changed-since last
     std::optional<DateTime> at;           // --at YYYY-MM-DDTHH:MM
     bool noLaunch = false;
+    std::optional<double> waitLink; // --wait-link SECONDS
+    bool guard = false;
     bool log = false;
     bool dryRun = false;
     bool json = false;
@@ -42,6 +50,17 @@ void addFileOptions(CLI::App& command, CommandOptions& options);
 void addChangedSinceOption(CLI::App& command, CommandOptions& options);
 void addClockOption(CLI::App& command, CommandOptions& options);
 void addLogOption(CLI::App& command, CommandOptions& options);
+// --wait-link SECONDS: wait for the link program, at most that long.
+void addWaitLinkOption(CLI::App& command, CommandOptions& options);
+
+// The link program's starter: the command line printed (--no-launch), the
+// program waited for (--wait-link) with the target model's log file
+// watched, or started detached.
+std::unique_ptr<ProgramStarter> linkStarter(Context& context, const CommandOptions& options,
+                                            const IniFile& settings, const std::string& target);
+// After --wait-link: true when the link program exited with status 0; else
+// says on standard error how it came out. True when it was not waited for.
+bool linkProgramSucceeded(Context& context, const ProgramStarter& starter);
 
 // What send and convert share around their action: the single-instance lock,
 // a terminal frontend, an escaping error shown as the general error report,

@@ -226,9 +226,13 @@ bool runDryRun(Context& context, const CommandOptions& options, TerminalFrontend
     // A send of the changes leaves the scale's other items where they are.
     if (sendsChangesOnly)
         changes.removed.clear();
-    (options.json ? printJson : printText)(context.out, target, last, preview.records().size(),
-                                           changes);
+    printPreview(context.out, options.json, target, last, preview.records().size(), changes);
     return true;
+}
+
+void printPreview(std::ostream& out, bool json, const std::string& target,
+                  const std::optional<LastSend>& last, size_t records, const SendPreview& preview) {
+    (json ? printJson : printText)(out, target, last, records, preview);
 }
 
 } // namespace pondus::cli

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
 
 namespace pondus {
 struct Session;
 struct SendRequest;
+struct LastSend;
+struct SendPreview;
 } // namespace pondus
 
 namespace pondus::cli {
@@ -23,5 +29,10 @@ using ScratchRequest = std::function<SendRequest(Session& scratch)>;
 // when the send would complete.
 bool runDryRun(Context& context, const CommandOptions& options, TerminalFrontend& frontend,
                const ScratchRequest& makeRequest);
+
+// What the scale would get that differs from what it holds (last), as the dry
+// run shows it: text, or JSON when json.
+void printPreview(std::ostream& out, bool json, const std::string& target,
+                  const std::optional<LastSend>& last, size_t records, const SendPreview& preview);
 
 } // namespace pondus::cli

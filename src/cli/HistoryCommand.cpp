@@ -27,16 +27,27 @@ std::optional<int> positiveNumber(const std::string& text) {
     return value;
 }
 
+nlohmann::ordered_json linkJson(const HistoryLinkProgram& link) {
+    return {
+        {"program", link.program},
+        {"parameters", link.parameters},
+        {"started", link.started},
+        {"exit_code", link.exitCode ? nlohmann::ordered_json(*link.exitCode) : nullptr},
+        {"seconds", link.waited ? nlohmann::ordered_json(link.seconds) : nullptr},
+        {"still_running", link.stillRunning},
+        {"log_lines", link.logLines},
+    };
+}
+
 nlohmann::ordered_json entryJson(const HistoryEntry& entry) {
     nlohmann::ordered_json files = nlohmann::ordered_json::array();
     for (const HistoryFile& file : entry.files)
         files.push_back({{"name", file.name}, {"bytes", file.bytes}, {"sha256", file.sha256}});
     nlohmann::ordered_json link = nullptr;
     if (entry.linkProgram)
-        link = {{"program", entry.linkProgram->program},
-                {"parameters", entry.linkProgram->parameters},
-                {"started", entry.linkProgram->started}};
+        link = linkJson(*entry.linkProgram);
     return {
+        {"run", entry.run},
         {"started", entry.started},
         {"finished", entry.finished},
         {"source", entry.source},
@@ -48,6 +59,8 @@ nlohmann::ordered_json entryJson(const HistoryEntry& entry) {
          entry.changedSince ? nlohmann::ordered_json(*entry.changedSince) : nullptr},
         {"files", files},
         {"link_program", link},
+        {"restored_from",
+         entry.restoredFrom ? nlohmann::ordered_json(*entry.restoredFrom) : nullptr},
     };
 }
 
@@ -63,14 +76,21 @@ void printTable(std::ostream& out, const std::vector<HistoryEntry>& entries) {
         out << "The send history is empty\n";
         return;
     }
-    out << std::left << std::setw(21) << "Started" << std::setw(11) << "Outcome" << std::right
-        << std::setw(8) << "Records"
+    out << std::right << std::setw(5) << "Run"
+        << "  " << std::left << std::setw(21) << "Started" << std::setw(11) << "Outcome"
+        << std::right << std::setw(8) << "Records"
         << "  " << std::left << std::setw(31) << "Target" << std::setw(15) << "Source"
         << "Message\n";
-    for (const HistoryEntry& entry : entries)
-        out << std::left << std::setw(21) << entry.started << std::setw(11) << entry.outcome
-            << std::right << std::setw(8) << entry.records << "  " << std::left << std::setw(31)
-            << entry.target << std::setw(15) << entry.source << entry.message << "\n";
+    for (const HistoryEntry& entry : entries) {
+        out << std::right << std::setw(5) << entry.run << "  " << std::left << std::setw(21)
+            << entry.started << std::setw(11) << entry.outcome << std::right << std::setw(8)
+            << entry.records << "  " << std::left << std::setw(31) << entry.target << std::setw(15)
+            << entry.source << entry.message << "\n";
+        if (entry.restoredFrom)
+            out << "       restored from run " << *entry.restoredFrom << "\n";
+        if (entry.linkProgram && entry.linkProgram->waited)
+            out << "       " << linkOutcomeText(*entry.linkProgram) << "\n";
+    }
 }
 
 int runHistoryCommand(Context& context, const HistoryOptions& options) {

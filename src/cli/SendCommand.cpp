@@ -4,13 +4,14 @@
 #include "cli/CommandOptions.h"
 #include "cli/DryRun.h"
 #include "cli/TerminalFrontend.h"
-#include "platform/DetachedStarter.h"
 #include "platform/Platform.h"
+#include "shell/Check.h"
 #include "shell/History.h"
 #include "shell/SendWorkflow.h"
 #include "shell/Startup.h"
 
 #include <CLI/CLI.hpp>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -18,22 +19,6 @@
 namespace pondus::cli {
 
 namespace {
-
-// --no-launch: the command line the send would have started, on standard output.
-class PrintingStarter : public ProgramStarter {
-public:
-    explicit PrintingStarter(std::ostream& out) : m_out(out) {}
-    void start(const std::string& program, const std::vector<std::string>& words) override {
-        m_out << program;
-        for (const std::string& word : words)
-            m_out << " " << word;
-        m_out << "\n";
-    }
-    bool launches() const override { return false; }
-
-private:
-    std::ostream& m_out;
-};
 
 // What the window holds after start-up, replaced by the options given; target
 // replaces --target when several are sent in one run.
@@ -82,21 +67,43 @@ void takeLastSendDate(SendRequest& request, Context& context, const CommandOptio
                                                << " in the send history: every item goes out\n";
 }
 
+// --guard: the check of the target; its problems refuse the send, recorded as refused.
+bool passesGuard(const SendRequest& request, Session& session, Frontend& frontend) {
+    std::vector<CheckProblem> problems = runCheck({request.source, {request.target}, request.clock},
+                                                  session.appFolder, session.settings);
+    if (problems.empty())
+        return true;
+    std::map<std::string, size_t> counts;
+    std::vector<std::string> kinds;
+    for (const CheckProblem& problem : problems) {
+        if (!counts.count(problem.kind))
+            kinds.push_back(problem.kind);
+        counts[problem.kind] += problem.items.empty() ? 1 : problem.items.size();
+    }
+    std::string message = "The send to " + request.target + " is refused by its check:";
+    for (size_t i = 0; i < kinds.size(); ++i)
+        message += (i ? ", " : " ") + kinds[i] + " (" + std::to_string(counts[kinds[i]]) + ")";
+    refuseSend(request, session, frontend, message);
+    return false;
+}
+
 // One SEND as the window would run it after start-up with that target chosen.
 bool sendTo(Context& context, const CommandOptions& options, Frontend& frontend,
             const std::optional<std::string>& target) {
-    DetachedStarter detached;
-    PrintingStarter printing(context.out);
-    ProgramStarter& starter = options.noLaunch ? static_cast<ProgramStarter&>(printing) : detached;
     IniFile settings = openSettingsFile(context.appFolder);
     SendRequest request = startupRequest(settings, options, context.appFolder, target);
     if (options.changedSinceLast)
         takeLastSendDate(request, context, options, frontend);
+    std::unique_ptr<ProgramStarter> starter =
+        linkStarter(context, options, settings, request.target);
     Session session{context.appFolder, settings, readRegisterValues(context.appFolder).flagCode};
-    SendResult result = runSend(request, session, frontend, starter);
+    if (options.guard && !trimBlanks(request.target).empty() &&
+        !passesGuard(request, session, frontend))
+        return false;
+    SendResult result = runSend(request, session, frontend, *starter);
     if (result == SendResult::NothingToDo)
         context.err << "No target model is selected\n";
-    return result == SendResult::Completed;
+    return result == SendResult::Completed && linkProgramSucceeded(context, *starter);
 }
 
 // The combinations a send refuses, in the words of a usage error.
@@ -106,6 +113,9 @@ void checkCombinations(const CommandOptions& options) {
                                    " goes with one --target");
     if (options.json && !options.dryRun)
         throw CLI::ValidationError("--json goes with --dry-run");
+    if (options.waitLink && (options.noLaunch || options.dryRun))
+        throw CLI::ValidationError(std::string("--wait-link does not go with ") +
+                                   (options.noLaunch ? "--no-launch" : "--dry-run"));
 }
 
 int runSendCommand(Context& context, const CommandOptions& parsed) {
@@ -151,6 +161,9 @@ void addSendCommand(CLI::App& parser, CommandBody& chosen) {
     addClockOption(*command, *options);
     command->add_flag("--no-launch", options->noLaunch,
                       "Write the files but start no link\nprogram: print its command line");
+    addWaitLinkOption(*command, *options);
+    command->add_flag("--guard", options->guard,
+                      "Run the check of each target first and\nrefuse a target that has a problem");
     addLogOption(*command, *options);
     command->add_flag("--dry-run", options->dryRun,
                       "Show what the scale would get that\ndiffers from the last completed send;\n"

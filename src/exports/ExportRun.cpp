@@ -4,6 +4,7 @@
 #include "base/Frontend.h"
 #include "data/DataModule.h"
 #include "data/RecordSet.h"
+#include "exports/FileCopies.h"
 #include "exports/FileSwitch.h"
 #include "exports/OutputFile.h"
 #include "platform/Paths.h"
@@ -49,10 +50,10 @@ void ExportRun::walk(RecordSet& stock, RecordSet* price, const Files& files,
                      const std::function<RecordLines()>& linesOf) {
     m_context.frontend.clearLogs();
     start(stock);
-    OutputFile scale(files.scaleFile);
+    OutputFile scale(files.scaleFile, copyOf(files.scaleFile));
     std::optional<OutputFile> list;
     if (files.listFile)
-        list.emplace(*files.listFile);
+        list.emplace(*files.listFile, copyOf(*files.listFile));
     if (files.header)
         scale.writeLine(*files.header);
     if (price)
@@ -91,6 +92,10 @@ ExportRun::RecordLines ExportRun::linesOfItem(const RecordSet& stock,
             }
         throw;
     }
+}
+
+FileCopy* ExportRun::copyOf(const std::string& name) {
+    return m_context.fileCopies ? m_context.fileCopies->copyOf(name) : nullptr;
 }
 
 void ExportRun::switchIn(const std::vector<OutputFile*>& files) {

@@ -12,6 +12,7 @@
 namespace pondus {
 
 class IniFile;
+class FileCopy;
 class OutputFile;
 class RecordSet;
 
@@ -81,6 +82,7 @@ public:
 private:
     void start(RecordSet& stock);
     void switchIn(const std::vector<OutputFile*>& files);
+    FileCopy* copyOf(const std::string& name);
     // The lines of the current record; an error there names the item by its PLU code.
     RecordLines linesOfItem(const RecordSet& stock, const std::function<RecordLines()>& linesOf);
     void advance();

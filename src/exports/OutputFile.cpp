@@ -27,8 +27,8 @@ std::filesystem::path withoutLeftovers(const std::filesystem::path& target) {
 
 } // namespace
 
-OutputFile::OutputFile(const std::string& name)
-    : m_name(name), m_file(withoutLeftovers(resolvedTarget(name))) {
+OutputFile::OutputFile(const std::string& name, FileCopy* copy)
+    : m_name(name), m_file(withoutLeftovers(resolvedTarget(name))), m_copy(copy) {
     if (!m_file.isOpen())
         throw Error(fileError("Cannot create file", name, m_file.error()));
 }
@@ -38,8 +38,22 @@ void OutputFile::writeLine(std::string_view line) {
         failWriting();
     m_hash.update(line);
     m_hash.update("\r\n");
+    if (m_copy) {
+        m_copy->append(line);
+        m_copy->append("\r\n");
+    }
     m_bytes += line.size() + 2;
     m_lines += uint64_t(std::count(line.begin(), line.end(), '\n')) + 1;
+}
+
+void OutputFile::writeBytes(std::string_view bytes) {
+    if (!m_file.write(bytes))
+        failWriting();
+    m_hash.update(bytes);
+    m_bytes += bytes.size();
+    m_lines += uint64_t(std::count(bytes.begin(), bytes.end(), '\n'));
+    if (m_copy)
+        m_copy->append(bytes);
 }
 
 void OutputFile::complete() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Sha256.h"
+#include "exports/FileCopies.h"
 #include "platform/ReplacementFile.h"
 
 #include <cstdint>
@@ -25,10 +26,13 @@ struct SwitchedFile {
 class OutputFile {
 public:
     // name: as typed in a file field or read from the settings. Temporary
-    // files that killed runs left beside the target are removed first.
-    explicit OutputFile(const std::string& name);
+    // files that killed runs left beside the target are removed first. copy,
+    // when given, takes every byte written as well.
+    explicit OutputFile(const std::string& name, FileCopy* copy = nullptr);
 
     void writeLine(std::string_view line);
+    // Bytes as they are, for a file put back whole.
+    void writeBytes(std::string_view bytes);
     // Everything written is on disk; the target is not touched yet.
     void complete();
     // Puts the completed file in place of the target.
@@ -49,6 +53,7 @@ private:
 
     std::string m_name;
     ReplacementFile m_file;
+    FileCopy* m_copy;
     Sha256 m_hash;
     uint64_t m_bytes = 0;
     uint64_t m_lines = 0;

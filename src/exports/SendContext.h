@@ -10,6 +10,7 @@
 
 namespace pondus {
 
+class FileCopies;
 class FileSwitch;
 class Frontend;
 class IniFile;
@@ -48,6 +49,8 @@ struct SendContext {
     // Puts the run's files in place and keeps what it put there; without one,
     // a walk switches its files in on its own.
     FileSwitch* fileSwitch = nullptr;
+    // Takes a copy of each file the run writes; none when nothing keeps them.
+    FileCopies* fileCopies = nullptr;
 };
 
 } // namespace pondus

@@ -12,9 +12,11 @@
 #include "exports/TargetModels.h"
 #include "platform/Paths.h"
 #include "settings/IniFile.h"
+#include "shell/History.h"
 #include "shell/Startup.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <numeric>
@@ -93,6 +95,7 @@ bool checkSettings(const IniFile& settings, const TargetModel& model, Report& re
         report.add("bad-setting", keyName("GENERAL", "CALCULATION_VALUE") +
                                       " is 0: every price would fail or become 0.00");
     checkYesNo(settings, "GENERAL", "BARCODE_PLUCODE", report);
+    wholeNumber(settings, "GENERAL", "HISTORY_KEEP_SENDS", "5", report);
     if (!model.link.logFile.empty())
         checkYesNo(settings, model.name, "DELETE_LOG_FILE", report);
     return plu && scale && factor;
@@ -281,6 +284,116 @@ private:
     CodeTable m_codes;
 };
 
+// A price text as a number: digits with a decimal point and a sign where the
+// model's format has them; nothing for any other text.
+std::optional<double> priceValue(std::string_view text) {
+    std::string trimmed = trimBlanks(text);
+    if (trimmed.empty() || trimmed.find_first_not_of("-.0123456789") != std::string::npos)
+        return std::nullopt;
+    try {
+        size_t used = 0;
+        double value = std::stod(trimmed, &used);
+        return used == trimmed.size() ? std::optional(value) : std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The price texts of the last completed send by PLU code, in one buffer
+// sorted by code: a map of strings would take more memory than the walk.
+class SentPrices {
+public:
+    void add(std::string_view code, std::string_view price) {
+        uint32_t begin = uint32_t(m_bytes.size());
+        m_bytes.append(code).append(price);
+        m_entries.push_back({begin, uint32_t(code.size()), uint32_t(price.size())});
+    }
+    void sort() {
+        std::stable_sort(m_entries.begin(), m_entries.end(),
+                         [this](const Entry& a, const Entry& b) { return codeOf(a) < codeOf(b); });
+    }
+    std::optional<std::string_view> priceOf(std::string_view code) const {
+        auto found = std::lower_bound(
+            m_entries.begin(), m_entries.end(), code,
+            [this](const Entry& entry, std::string_view wanted) { return codeOf(entry) < wanted; });
+        if (found == m_entries.end() || codeOf(*found) != code)
+            return std::nullopt;
+        return std::string_view(m_bytes).substr(found->begin + found->codeSize, found->priceSize);
+    }
+
+private:
+    struct Entry {
+        uint32_t begin, codeSize, priceSize;
+    };
+    std::string_view codeOf(const Entry& entry) const {
+        return std::string_view(m_bytes).substr(entry.begin, entry.codeSize);
+    }
+    std::string m_bytes;
+    std::vector<Entry> m_entries;
+};
+
+// The send against the last completed send of its model: prices that jumped,
+// items that went missing, a send of nothing. Each kind is off when its
+// percentage setting is 0.
+class Guards {
+public:
+    Guards(const std::string& appFolder, const std::string& target, int pricePercent,
+           int itemsPercent)
+        : m_pricePercent(pricePercent), m_itemsPercent(itemsPercent) {
+        if (m_pricePercent > 0) {
+            forEachKeptRecord(appFolder, target, [this](const SentRecord& record) {
+                m_sent.add(withoutTrailingBlanks(record.pluCode),
+                           withoutTrailingBlanks(record.priceText));
+            });
+            m_sent.sort();
+        }
+        if (m_itemsPercent > 0)
+            m_lastFullSend = lastFullSendRecords(appFolder, target);
+    }
+
+    void add(const PluRecord& record) {
+        ++m_items;
+        if (m_pricePercent <= 0)
+            return;
+        std::string code = withoutTrailingBlanks(record.pluCode);
+        std::optional<std::string_view> sent = m_sent.priceOf(code);
+        if (sent && jumped(*sent, withoutTrailingBlanks(record.priceText)))
+            m_jumps.push_back(std::move(code));
+    }
+
+    void report(Report& report) const {
+        if (!m_jumps.empty())
+            report.add("price-jump",
+                       "Prices that differ by more than " + std::to_string(m_pricePercent) +
+                           "% from the last completed send",
+                       m_jumps);
+        if (m_items == 0)
+            report.add("empty-send", "The send would carry no item");
+        else if (m_lastFullSend && m_items * 100 < *m_lastFullSend * m_itemsPercent)
+            report.add("items-dropped", "The send would carry " + std::to_string(m_items) +
+                                            " items, fewer than " + std::to_string(m_itemsPercent) +
+                                            "% of the " + std::to_string(*m_lastFullSend) +
+                                            " of the last completed send of every item");
+    }
+
+private:
+    bool jumped(std::string_view before, std::string_view now) const {
+        std::optional<double> old = priceValue(before), current = priceValue(now);
+        if (!old || !current || *old == *current)
+            return false;
+        if (*old == 0)
+            return true;
+        return std::abs(*current - *old) * 100 > std::abs(*old) * m_pricePercent;
+    }
+
+    int m_pricePercent;
+    int64_t m_itemsPercent;
+    SentPrices m_sent;
+    std::optional<int64_t> m_lastFullSend;
+    int64_t m_items = 0;
+    std::vector<std::string> m_jumps;
+};
+
 // The raw texts of a stock record that reach the scale, by source path.
 bool recordHasControlBytes(const RecordSet& stock, SourcePath path) {
     static const std::map<SourcePath, std::vector<const char*>> fields = {
@@ -305,7 +418,8 @@ PluRecord prepareRecord(ExportRun& run, const PathSets& sets, SourcePath path) {
     return run.prepareStockRecord(sets.stock, *sets.price);
 }
 
-void checkRecords(SendContext& context, const TargetModel& model, Report& report) {
+void checkRecords(SendContext& context, const TargetModel& model, Report& report,
+                  std::optional<Guards>& guards) {
     SourcePath path = recordPathOf(model, context.source);
     PathSets sets = pathSetsOf(context.data, path);
     if (!sets.stock.isOpen())
@@ -317,13 +431,36 @@ void checkRecords(SendContext& context, const TargetModel& model, Report& report
         sets.price->first();
     for (sets.stock.first(); !sets.stock.eof(); sets.stock.next()) {
         try {
-            findings.add(prepareRecord(run, sets, path), recordHasControlBytes(sets.stock, path));
+            PluRecord record = prepareRecord(run, sets, path);
+            findings.add(record, recordHasControlBytes(sets.stock, path));
+            if (guards)
+                guards->add(record);
         } catch (const Error& error) {
             report.add("send-error", std::string("The send would stop: ") + error.what());
-            break;
+            findings.report(report);
+            return;
         }
     }
     findings.report(report);
+    if (guards)
+        guards->report(report);
+}
+
+// The guards of the target, with the settings that tune them; none when a
+// setting is not a whole number or the history cannot be read, which the
+// report then says.
+std::optional<Guards> guardsOf(const IniFile& settings, const std::string& appFolder,
+                               Report& report) {
+    auto price = wholeNumber(settings, "GENERAL", "PRICE_GUARD_PERCENT", "50", report);
+    auto items = wholeNumber(settings, "GENERAL", "ITEMS_GUARD_PERCENT", "50", report);
+    if (!price || !items)
+        return std::nullopt;
+    try {
+        return std::optional<Guards>(std::in_place, appFolder, report.target(), *price, *items);
+    } catch (const Error& error) {
+        report.add("history-unreadable", error.what());
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -375,8 +512,9 @@ std::vector<CheckProblem> runCheck(const CheckRequest& request, const std::strin
             .clock = request.clock,
             .recordSink = {},
         };
+        std::optional<Guards> guards = guardsOf(settings, appFolder, report);
         try {
-            checkRecords(context, *model, report);
+            checkRecords(context, *model, report, guards);
         } catch (const Error& error) {
             report.add("send-error", std::string("The send would stop: ") + error.what());
         }

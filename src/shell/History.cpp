@@ -33,7 +33,17 @@ constexpr const char* Schema =
     // none of the pages they free is written again in the same transaction
     // (SQLite would first copy the old page to the journal).
     "CREATE TABLE IF NOT EXISTS KeptRecords (RunId INTEGER PRIMARY KEY, Target TEXT NOT NULL,"
-    " Records BLOB NOT NULL);";
+    " Records BLOB NOT NULL);"
+    // What a send's wait for its link program saw; the lines are joined by LF.
+    "CREATE TABLE IF NOT EXISTS LinkOutcomes (RunId INTEGER PRIMARY KEY, ExitCode INTEGER,"
+    " Seconds REAL NOT NULL, StillRunning INTEGER NOT NULL, LogLines TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS Restores (RunId INTEGER PRIMARY KEY, FromRun INTEGER NOT NULL);"
+    // The last completed sends of each target model, with the records their
+    // scale files hold, and their files packed with zlib, for a restore.
+    "CREATE TABLE IF NOT EXISTS KeptSends (RunId INTEGER PRIMARY KEY, Target TEXT NOT NULL,"
+    " Records BLOB NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS KeptFiles (RunId INTEGER NOT NULL, Position INTEGER NOT NULL,"
+    " Packed BLOB NOT NULL, PRIMARY KEY (RunId, Position));";
 
 // The tables where earlier versions kept the records; they are still read.
 constexpr const char* EarlierSchema =
@@ -102,6 +112,15 @@ public:
         m_db.check(sqlite3_bind_int64(m_statement, index, value));
         return *this;
     }
+    Statement& bindReal(int index, double value) {
+        m_db.check(sqlite3_bind_double(m_statement, index, value));
+        return *this;
+    }
+    Statement& bindBlob(int index, std::string_view bytes) {
+        m_db.check(
+            sqlite3_bind_blob64(m_statement, index, bytes.data(), bytes.size(), SQLITE_STATIC));
+        return *this;
+    }
     // True while a row is there.
     bool step() {
         int code = sqlite3_step(m_statement);
@@ -122,6 +141,7 @@ public:
         return bytes ? std::string(static_cast<const char*>(bytes), size_t(size)) : std::string();
     }
     int64_t integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+    double real(int column) const { return sqlite3_column_double(m_statement, column); }
 
 private:
     Database& m_db;
@@ -381,7 +401,60 @@ void changeKeptRecords(Database& db, const HistoryEntry& entry, int64_t runId,
     }
 }
 
-void insertRun(Database& db, const HistoryEntry& entry, const SentRecords* records) {
+std::string joinedLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += (text.empty() ? "" : "\n") + line;
+    return text;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    if (text.empty())
+        return lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+void insertLinkOutcome(Database& db, int64_t runId, const HistoryLinkProgram& link) {
+    Statement outcome(db, "INSERT INTO LinkOutcomes VALUES (?, ?, ?, ?, ?)");
+    outcome.bind(1, runId);
+    if (link.exitCode)
+        outcome.bind(2, int64_t(*link.exitCode));
+    outcome.bindReal(3, link.seconds).bind(4, int64_t(link.stillRunning));
+    outcome.bind(5, joinedLines(link.logLines));
+    outcome.run();
+}
+
+// The run's files and the records its scale files hold join the kept sends of
+// its target model; the sends beyond the newest keepSends lose theirs.
+void keepSend(Database& db, const HistoryEntry& entry, int64_t runId, const KeptFiles& kept) {
+    bool keepsThis = kept.keepSends > 0 && entry.outcome == "completed" && !entry.files.empty() &&
+                     kept.packed.size() == entry.files.size();
+    if (keepsThis) {
+        Statement send(db, "INSERT INTO KeptSends SELECT RunId, Target, Records FROM KeptRecords"
+                           " WHERE RunId = ?");
+        send.bind(1, runId);
+        send.run();
+        Statement file(db, "INSERT INTO KeptFiles VALUES (?, ?, ?)");
+        for (size_t i = 0; i < kept.packed.size(); ++i) {
+            file.bind(1, runId).bind(2, int64_t(i)).bindBlob(3, kept.packed[i]);
+            file.run();
+        }
+    }
+    Statement older(db, "DELETE FROM KeptSends WHERE Target = ?1 AND RunId NOT IN"
+                        " (SELECT RunId FROM KeptSends WHERE Target = ?1"
+                        " ORDER BY RunId DESC LIMIT ?2)");
+    older.bind(1, entry.target).bind(2, int64_t(std::max(kept.keepSends, 0)));
+    older.run();
+    db.exec("DELETE FROM KeptFiles WHERE RunId NOT IN (SELECT RunId FROM KeptSends)");
+}
+
+void insertRun(Database& db, const HistoryEntry& entry, const SentRecords* records,
+               const KeptFiles* kept) {
     Statement run(db, "INSERT INTO Runs (Started, Finished, Source, Target, Outcome, Message,"
                       " Records, ChangedSince, LinkProgram, LinkParameters, LinkStarted)"
                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -401,7 +474,16 @@ void insertRun(Database& db, const HistoryEntry& entry, const SentRecords* recor
         file.bind(4, int64_t(entry.files[i].bytes)).bind(5, entry.files[i].sha256);
         file.run();
     }
+    if (entry.linkProgram && entry.linkProgram->waited)
+        insertLinkOutcome(db, runId, *entry.linkProgram);
+    if (entry.restoredFrom) {
+        Statement restore(db, "INSERT INTO Restores VALUES (?, ?)");
+        restore.bind(1, runId).bind(2, *entry.restoredFrom);
+        restore.run();
+    }
     changeKeptRecords(db, entry, runId, records);
+    if (kept)
+        keepSend(db, entry, runId, *kept);
 }
 
 DatabaseError damage(const std::string& problem) {
@@ -546,8 +628,17 @@ std::vector<HistoryFile> filesOfRun(Database& db, int64_t runId) {
     return result;
 }
 
+HistoryLinkProgram linkProgramOf(std::string program, std::string parameters, bool started) {
+    HistoryLinkProgram link;
+    link.program = std::move(program);
+    link.parameters = std::move(parameters);
+    link.started = started;
+    return link;
+}
+
 HistoryEntry entryOfRow(const Statement& row) {
     HistoryEntry entry;
+    entry.run = row.integer(0);
     entry.started = row.text(1);
     entry.finished = row.text(2);
     entry.source = row.text(3);
@@ -558,8 +649,32 @@ HistoryEntry entryOfRow(const Statement& row) {
     if (!row.isNull(8))
         entry.changedSince = row.text(8);
     if (!row.isNull(9))
-        entry.linkProgram = HistoryLinkProgram{row.text(9), row.text(10), row.integer(11) != 0};
+        entry.linkProgram = linkProgramOf(row.text(9), row.text(10), row.integer(11) != 0);
+    if (entry.linkProgram && !row.isNull(13)) {
+        HistoryLinkProgram& link = *entry.linkProgram;
+        link.waited = true;
+        if (!row.isNull(12))
+            link.exitCode = int(row.integer(12));
+        link.seconds = row.real(13);
+        link.stillRunning = row.integer(14) != 0;
+        link.logLines = splitLines(row.text(15));
+    }
+    if (!row.isNull(16))
+        entry.restoredFrom = row.integer(16);
     return entry;
+}
+
+// The runs with what their link program did and where a restore took its
+// files from; histories made before those were kept lack their tables.
+std::string runsQuery(Database& db, const char* condition) {
+    bool outcomes = hasTable(db, "LinkOutcomes");
+    bool restores = hasTable(db, "Restores");
+    return std::string("SELECT Runs.RunId, Started, Finished, Source, Target, Outcome, Message,"
+                       " Records, ChangedSince, LinkProgram, LinkParameters, LinkStarted, ") +
+           (outcomes ? "ExitCode, Seconds, StillRunning, LogLines, " : "NULL, NULL, NULL, NULL, ") +
+           (restores ? "FromRun" : "NULL") + " FROM Runs" +
+           (outcomes ? " LEFT JOIN LinkOutcomes USING (RunId)" : "") +
+           (restores ? " LEFT JOIN Restores USING (RunId)" : "") + " WHERE " + condition;
 }
 
 std::filesystem::path historyPath(const std::string& appFolder) {
@@ -589,7 +704,7 @@ std::unique_ptr<Database> openForReading(const std::string& appFolder) {
 }
 
 void writeRun(const std::string& appFolder, const std::filesystem::path& file,
-              const HistoryEntry& entry, const SentRecords* records) {
+              const HistoryEntry& entry, const SentRecords* records, const KeptFiles* kept) {
     if (!createFolders(joinName(appFolder, "Log")))
         throw DatabaseError{SQLITE_CANTOPEN, "cannot create the folder Log"};
     Database db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -615,7 +730,7 @@ void writeRun(const std::string& appFolder, const std::filesystem::path& file,
     try {
         holdsHistory(db); // a damaged history fails here, before anything is added to it
         db.exec(Schema);
-        insertRun(db, entry, records);
+        insertRun(db, entry, records, kept);
         db.exec("COMMIT");
     } catch (...) {
         sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -626,9 +741,10 @@ void writeRun(const std::string& appFolder, const std::filesystem::path& file,
 // The failure of writeRun, or nothing when the run is written.
 std::optional<DatabaseError> tryWriteRun(const std::string& appFolder,
                                          const std::filesystem::path& file,
-                                         const HistoryEntry& entry, const SentRecords* records) {
+                                         const HistoryEntry& entry, const SentRecords* records,
+                                         const KeptFiles* kept) {
     try {
-        writeRun(appFolder, file, entry, records);
+        writeRun(appFolder, file, entry, records, kept);
         return std::nullopt;
     } catch (const DatabaseError& error) {
         return error;
@@ -662,10 +778,10 @@ std::string historyFileName(const std::string& appFolder) {
 }
 
 std::optional<std::string> writeHistoryEntry(const std::string& appFolder,
-                                             const HistoryEntry& entry,
-                                             const SentRecords* records) {
+                                             const HistoryEntry& entry, const SentRecords* records,
+                                             const KeptFiles* kept) {
     std::filesystem::path file = historyPath(appFolder);
-    std::optional<DatabaseError> failure = tryWriteRun(appFolder, file, entry, records);
+    std::optional<DatabaseError> failure = tryWriteRun(appFolder, file, entry, records, kept);
     if (!failure)
         return std::nullopt;
     if (!isDamage(failure->code))
@@ -674,7 +790,7 @@ std::optional<std::string> writeHistoryEntry(const std::string& appFolder,
     if (!moved.copy)
         return moved.warning;
     // The run goes into the new history, which would otherwise start with the next one.
-    if (std::optional<DatabaseError> again = tryWriteRun(appFolder, file, entry, records))
+    if (std::optional<DatabaseError> again = tryWriteRun(appFolder, file, entry, records, kept))
         return moved.warning + "; this run could not be written in it: " + again->message;
     return moved.warning;
 }
@@ -686,10 +802,9 @@ std::vector<HistoryEntry> readHistory(const std::string& appFolder,
         std::unique_ptr<Database> db = openForReading(appFolder);
         if (!db)
             return {};
-        Statement runs(*db, "SELECT RunId, Started, Finished, Source, Target, Outcome, Message,"
-                            " Records, ChangedSince, LinkProgram, LinkParameters, LinkStarted"
-                            " FROM Runs WHERE ?1 IS NULL OR Target = ?1"
-                            " ORDER BY RunId DESC LIMIT ?2");
+        std::string query =
+            runsQuery(*db, "(?1 IS NULL OR Target = ?1) ORDER BY RunId DESC LIMIT ?2");
+        Statement runs(*db, query.c_str());
         runs.bindOptional(1, target).bind(2, int64_t(last.value_or(-1)));
         std::vector<HistoryEntry> entries;
         while (runs.step()) {
@@ -706,6 +821,98 @@ std::optional<LastSend> lastCompletedSend(const std::string& appFolder, const st
     try {
         std::unique_ptr<Database> db = openForReading(appFolder);
         return db ? keptSend(*db, target) : std::nullopt;
+    } catch (const DatabaseError& error) {
+        readingFailed(appFolder, error);
+    }
+}
+
+namespace {
+
+[[noreturn]] void noKeptSend(const std::string& target, std::optional<int64_t> run,
+                             const std::string& why) {
+    throw Error(run ? "Run " + std::to_string(*run) + " cannot be restored to " + target + ": " +
+                          why
+                    : "Nothing to restore to " + target + ": " + why);
+}
+
+// The run number of the completed send before the target model's last one.
+std::optional<int64_t> sendBeforeLast(Database& db, const std::string& target) {
+    Statement sends(db, "SELECT RunId FROM Runs WHERE Target = ? AND Outcome = 'completed'"
+                        " AND RunId IN (SELECT RunId FROM RunFiles)"
+                        " ORDER BY RunId DESC LIMIT 1 OFFSET 1");
+    sends.bind(1, target);
+    return sends.step() ? std::optional(sends.integer(0)) : std::nullopt;
+}
+
+KeptSend readKeptSend(Database& db, const std::string& target, std::optional<int64_t> run) {
+    std::optional<int64_t> runId = run ? run : sendBeforeLast(db, target);
+    if (!runId)
+        noKeptSend(target, run, "the send history holds no completed send before the last one");
+    std::string query = runsQuery(db, "Runs.RunId = ?");
+    Statement row(db, query.c_str());
+    row.bind(1, *runId);
+    if (!row.step())
+        noKeptSend(target, run, "the send history has no such run");
+    KeptSend kept{entryOfRow(row), {}, {}};
+    kept.entry.files = filesOfRun(db, *runId);
+    if (kept.entry.target != target)
+        noKeptSend(target, run, "it was a run of " + kept.entry.target);
+    if (kept.entry.outcome != "completed" || kept.entry.files.empty())
+        noKeptSend(target, run, "it is not a completed send");
+    if (!hasTable(db, "KeptSends"))
+        noKeptSend(target, run, "its files are no longer kept");
+    Statement records(db, "SELECT Records FROM KeptSends WHERE RunId = ?");
+    records.bind(1, *runId);
+    if (!records.step())
+        noKeptSend(target, run, "its files are no longer kept");
+    unpackEach(records.text(0), [&](const SentRecord& record) { kept.records.add(record); });
+    Statement files(db, "SELECT Packed FROM KeptFiles WHERE RunId = ? ORDER BY Position");
+    files.bind(1, *runId);
+    while (files.step())
+        kept.packed.push_back(files.text(0));
+    if (kept.packed.size() != kept.entry.files.size())
+        noKeptSend(target, run, "its files are no longer kept");
+    return kept;
+}
+
+} // namespace
+
+bool forEachKeptRecord(const std::string& appFolder, const std::string& target,
+                       const std::function<void(const SentRecord&)>& visit) {
+    try {
+        std::unique_ptr<Database> db = openForReading(appFolder);
+        std::optional<KeptRow> row = db ? keptRow(*db, target) : std::nullopt;
+        if (row)
+            row->unpackEach(visit);
+        return row.has_value();
+    } catch (const DatabaseError& error) {
+        readingFailed(appFolder, error);
+    }
+}
+
+std::optional<int64_t> lastFullSendRecords(const std::string& appFolder,
+                                           const std::string& target) {
+    try {
+        std::unique_ptr<Database> db = openForReading(appFolder);
+        if (!db)
+            return std::nullopt;
+        Statement send(*db, "SELECT Records FROM Runs WHERE Target = ? AND Outcome = 'completed'"
+                            " AND ChangedSince IS NULL AND RunId IN (SELECT RunId FROM RunFiles)"
+                            " ORDER BY RunId DESC LIMIT 1");
+        send.bind(1, target);
+        return send.step() ? std::optional(send.integer(0)) : std::nullopt;
+    } catch (const DatabaseError& error) {
+        readingFailed(appFolder, error);
+    }
+}
+
+KeptSend keptSendOf(const std::string& appFolder, const std::string& target,
+                    std::optional<int64_t> run) {
+    try {
+        std::unique_ptr<Database> db = openForReading(appFolder);
+        if (!db)
+            noKeptSend(target, run, "there is no send history");
+        return readKeptSend(*db, target, run);
     } catch (const DatabaseError& error) {
         readingFailed(appFolder, error);
     }
@@ -850,6 +1057,19 @@ SendPreview compareWithBaseline(const std::vector<SentRecord>& baseline,
     return preview;
 }
 
+std::string linkOutcomeText(const HistoryLinkProgram& link) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f s", link.seconds);
+    std::string text = link.stillRunning
+                           ? std::string("The link program was still running after ") + seconds +
+                                 " and is left running"
+                       : link.exitCode ? "The link program exited with status " +
+                                             std::to_string(*link.exitCode) + " after " + seconds
+                                       : std::string("The link program ended after ") + seconds;
+    size_t lines = link.logLines.size();
+    return text + "; its log gained " + std::to_string(lines) + (lines == 1 ? " line" : " lines");
+}
+
 RunRecorder::RunRecorder(Frontend& frontend, ProgramStarter* starter)
     : m_frontend(frontend), m_starter(starter) {}
 
@@ -885,11 +1105,18 @@ void RunRecorder::start(const std::string& program, const std::vector<std::strin
     std::string parameters;
     for (const std::string& word : words)
         parameters += (parameters.empty() ? "" : " ") + word;
-    m_linkProgram = HistoryLinkProgram{program, parameters, false};
+    m_linkProgram = linkProgramOf(program, parameters, false);
     if (!m_starter)
         throw Error("The text conversion starts no program");
     m_starter->start(program, words);
     m_linkProgram->started = m_starter->launches();
+    if (std::optional<LinkOutcome> outcome = m_starter->outcome()) {
+        m_linkProgram->waited = true;
+        m_linkProgram->exitCode = outcome->exitCode;
+        m_linkProgram->seconds = outcome->seconds;
+        m_linkProgram->stillRunning = outcome->stillRunning;
+        m_linkProgram->logLines = std::move(outcome->logLines);
+    }
 }
 
 } // namespace pondus

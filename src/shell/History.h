@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,23 +30,38 @@ struct HistoryLinkProgram {
     std::string program;
     std::string parameters; // the words joined by blanks
     bool started = false;
+    // When the run waited for the program (send --wait-link): its exit status,
+    // or none when it was still running as the wait ended; the seconds it ran
+    // or was waited for; the lines its log file gained meanwhile.
+    bool waited = false;
+    std::optional<int> exitCode;
+    double seconds = 0;
+    bool stillRunning = false;
+    std::vector<std::string> logLines;
 };
+
+// How a link program that was waited for came out, in words: "The link program
+// exited with status 3 after 1.2 s; its log gained 2 lines".
+std::string linkOutcomeText(const HistoryLinkProgram& link);
 
 // One run. Times are ISO 8601 local time, "2026-03-16T08:30:12"; the Changed
 // Since date is "2026-03-01".
 struct HistoryEntry {
+    int64_t run = 0; // the run number, as the history gives it
     std::string started;
     std::string finished;
     std::string source;
     std::string target;
-    // "completed", "error", "refused", or "recovered": a later run switched in
-    // the files that a killed run had left.
+    // "completed", "error", "refused", "recovered": a later run switched in
+    // the files that a killed run had left, or "restored": the files of an
+    // earlier send put back (restoredFrom names its run).
     std::string outcome;
     std::string message;
     int64_t records = 0;
     std::optional<std::string> changedSince;
     std::vector<HistoryFile> files; // the files the run switched in
     std::optional<HistoryLinkProgram> linkProgram;
+    std::optional<int64_t> restoredFrom;
 };
 
 // A PLU record as it went out, the texts as the record held them.
@@ -116,6 +132,14 @@ DateTime dateTimeOfIso(std::string_view text);  // back from isoDateTime's text
 // The history database of the app folder: Log\History.db.
 std::string historyFileName(const std::string& appFolder);
 
+// The files of a completed send, packed (FilePacker) in the order of its
+// entry's files, to keep for a restore; keepSends: how many sends of its
+// target model keep their files, the newest; 0 keeps none.
+struct KeptFiles {
+    std::vector<std::string> packed;
+    int keepSends = 0;
+};
+
 // Writes a run in one transaction, creating the database and its folder when
 // missing. The records kept for the run's target model follow what its scale
 // files hold: a run that switched in files replaces them with the records
@@ -126,8 +150,11 @@ std::string historyFileName(const std::string& appFolder);
 // Returns nothing when written, else the warning to show. A damaged history,
 // tables not as this program makes them included, is moved aside to a copy of
 // its own, and the run starts a new one.
+// With kept files, the run's files are kept with the records its scale files
+// hold, and the sends of its target model beyond keepSends lose theirs.
 std::optional<std::string> writeHistoryEntry(const std::string& appFolder,
-                                             const HistoryEntry& entry, const SentRecords* records);
+                                             const HistoryEntry& entry, const SentRecords* records,
+                                             const KeptFiles* kept = nullptr);
 
 // A damaged history that a read found and moved aside, so that the next run
 // starts a new one; the message, a warning, names the copy. The read has
@@ -148,6 +175,29 @@ std::vector<HistoryEntry> readHistory(const std::string& appFolder,
 // The records kept for the target model; nothing when there are none. Fails
 // as readHistory does.
 std::optional<LastSend> lastCompletedSend(const std::string& appFolder, const std::string& target);
+
+// Calls visit with each record kept for the target model, without holding
+// them all unpacked at once; false when none are kept. Fails as readHistory does.
+bool forEachKeptRecord(const std::string& appFolder, const std::string& target,
+                       const std::function<void(const SentRecord&)>& visit);
+
+// How many records the last completed send of all items of the target model
+// carried; nothing when there is none. Fails as readHistory does.
+std::optional<int64_t> lastFullSendRecords(const std::string& appFolder, const std::string& target);
+
+// A completed send whose files the history keeps: its entry, its files packed
+// in the order of the entry's, and the records its scale files hold.
+struct KeptSend {
+    HistoryEntry entry;
+    std::vector<std::string> packed;
+    SentRecords records;
+};
+
+// The kept send of run number run of the target model; without a run number
+// the completed send before the model's last one. Fails with an Error that
+// says why when there is no such send or its files are no longer kept.
+KeptSend keptSendOf(const std::string& appFolder, const std::string& target,
+                    std::optional<int64_t> run);
 
 // What a send would change on the scale against the last completed send of its
 // target model, records matched by PLU code. Values have their trailing blanks
@@ -202,6 +252,9 @@ public:
 
     void start(const std::string& program, const std::vector<std::string>& words) override;
     bool launches() const override { return m_starter && m_starter->launches(); }
+    std::optional<LinkOutcome> outcome() const override {
+        return m_starter ? m_starter->outcome() : std::nullopt;
+    }
 
 private:
     Frontend& m_frontend;

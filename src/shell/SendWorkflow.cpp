@@ -10,11 +10,14 @@
 #include "exports/TargetModels.h"
 #include "exports/TextConversion.h"
 #include "settings/IniFile.h"
+#include "shell/FilePacker.h"
 #include "shell/History.h"
 #include "shell/Leftovers.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace pondus {
@@ -86,7 +89,7 @@ void narrowToPriceLevel(TdmScale& data, const std::string& code) {
 // Everything SEND does after its checks; errors leave here.
 void prepareAndExport(const TargetModel& model, const SendRequest& request, Session& session,
                       Frontend& frontend, ProgramStarter& starter, const RecordSink& sink,
-                      FileSwitch& fileSwitch) {
+                      FileSwitch& fileSwitch, FileCopies* fileCopies) {
     storeSendDefaults(request, session.settings);
     SendDataModule send(request, session, frontend);
     session.settings.flush();
@@ -109,6 +112,7 @@ void prepareAndExport(const TargetModel& model, const SendRequest& request, Sess
         .clock = request.clock,
         .recordSink = sink,
         .fileSwitch = &fileSwitch,
+        .fileCopies = fileCopies,
     };
 
     if (sourceSystemOf(request.source) == SourceSystem::Tillv10)
@@ -128,26 +132,26 @@ const char* outcomeOf(SendResult result) {
     }
 }
 
-std::vector<HistoryFile> historyFiles(const std::vector<SwitchedFile>& files) {
-    std::vector<HistoryFile> entries;
-    for (const SwitchedFile& file : files)
-        entries.push_back({file.name, file.bytes, file.sha256});
-    return entries;
-}
-
-// The history entry of a finished run; a history that cannot be written is a
-// warning, never a failure of the run.
-void writeEntry(const std::string& appFolder, HistoryEntry& entry, const SentRecords* records,
-                Frontend& frontend) {
-    entry.finished = isoDateTime(currentDateTime());
-    if (std::optional<std::string> warning = writeHistoryEntry(appFolder, entry, records))
-        frontend.showWarning(*warning);
+// The files of a completed send as the packer packed them, in the order
+// switched in; none when one of them was not packed.
+KeptFiles keptFilesOf(const std::vector<SwitchedFile>& switched, FilePacker* packer,
+                      int keepSends) {
+    KeptFiles kept{{}, keepSends};
+    if (!packer)
+        return kept;
+    for (const SwitchedFile& file : switched) {
+        std::optional<std::string> packed = packer->packedOf(file.name);
+        if (!packed)
+            return {{}, keepSends};
+        kept.packed.push_back(std::move(*packed));
+    }
+    return kept;
 }
 
 // The files a run switched in are recorded whatever became of the run after.
 void recordSend(const SendRequest& request, const Session& session, RunRecorder& recorder,
                 const std::string& started, SendResult result,
-                const std::vector<SwitchedFile>& switched) {
+                const std::vector<SwitchedFile>& switched, FilePacker* packer, int keepSends) {
     HistoryEntry entry;
     entry.started = started;
     entry.source = request.source;
@@ -159,7 +163,24 @@ void recordSend(const SendRequest& request, const Session& session, RunRecorder&
     if (request.changedSince && result != SendResult::Refused)
         entry.changedSince = isoDate(request.changedSinceDate);
     entry.files = historyFiles(switched);
-    writeEntry(session.appFolder, entry, &recorder.records(), recorder);
+    if (result != SendResult::Completed) {
+        writeEntry(session.appFolder, entry, &recorder.records(), recorder);
+        return;
+    }
+    KeptFiles kept = keptFilesOf(switched, packer, keepSends);
+    writeEntry(session.appFolder, entry, &recorder.records(), recorder, &kept);
+}
+
+// How many completed sends of a model keep their files: [GENERAL]
+// HISTORY_KEEP_SENDS; the default, with a warning, when it is not a number.
+int keptSendCount(const IniFile& settings, Frontend& frontend) {
+    try {
+        return std::max(0, settings.readWholeNumberText("GENERAL", "HISTORY_KEEP_SENDS", "5"));
+    } catch (const Error& error) {
+        frontend.showWarning(std::string("[GENERAL] HISTORY_KEEP_SENDS: ") + error.what() +
+                             "; the files of the last 5 sends are kept");
+        return 5;
+    }
 }
 
 std::string joinedNames(const std::vector<SwitchedFile>& files) {
@@ -188,8 +209,22 @@ void recordFinishedSwitch(const std::string& appFolder, const FinishedSwitch& fi
     writeEntry(appFolder, entry, nullptr, frontend);
 }
 
-// What a killed run left: the switch of files it had begun, finished first,
-// then the temporary folders of dry runs. Only under the single-instance lock.
+} // namespace
+
+void writeEntry(const std::string& appFolder, HistoryEntry& entry, const SentRecords* records,
+                Frontend& frontend, const KeptFiles* kept) {
+    entry.finished = isoDateTime(currentDateTime());
+    if (std::optional<std::string> warning = writeHistoryEntry(appFolder, entry, records, kept))
+        frontend.showWarning(*warning);
+}
+
+std::vector<HistoryFile> historyFiles(const std::vector<SwitchedFile>& files) {
+    std::vector<HistoryFile> entries;
+    for (const SwitchedFile& file : files)
+        entries.push_back({file.name, file.bytes, file.sha256});
+    return entries;
+}
+
 void finishInterruptedRuns(Session& session, Frontend& frontend) {
     for (const TargetModel& model : targetModels()) {
         std::string firstTarget = session.settings.readString(model.name, "TARGET_FILE", "");
@@ -207,15 +242,18 @@ void finishInterruptedRuns(Session& session, Frontend& frontend) {
     removeDryRunLeftovers();
 }
 
+namespace {
+
 SendResult checkAndExport(const SendRequest& request, Session& session, Frontend& frontend,
-                          ProgramStarter& starter, const RecordSink& sink, FileSwitch& fileSwitch) {
+                          ProgramStarter& starter, const RecordSink& sink, FileSwitch& fileSwitch,
+                          FileCopies* fileCopies = nullptr) {
     const TargetModel* model = checkedTargetModel(request, session, frontend);
     if (!model)
         return SendResult::Refused;
 
     frontend.setSendEnabled(false);
     try {
-        prepareAndExport(*model, request, session, frontend, starter, sink, fileSwitch);
+        prepareAndExport(*model, request, session, frontend, starter, sink, fileSwitch, fileCopies);
         return SendResult::Completed;
     } catch (const std::exception& error) {
         // The send data module is released by now; SEND becomes usable again.
@@ -241,12 +279,29 @@ SendResult runSend(const SendRequest& request, Session& session, Frontend& front
     finishInterruptedRuns(session, frontend);
     std::string started = isoDateTime(currentDateTime());
     RunRecorder recorder(frontend, &starter);
+    int keepSends = keptSendCount(session.settings, recorder);
+    std::optional<FilePacker> packer;
+    if (keepSends > 0)
+        packer.emplace();
+    FilePacker* packing = packer ? &*packer : nullptr;
     FileSwitch fileSwitch({request.target, request.source, started});
     SendResult result =
-        checkAndExport(request, session, recorder, recorder, recorder.sink(), fileSwitch);
-    recordSend(request, session, recorder, started, result, fileSwitch.files());
+        checkAndExport(request, session, recorder, recorder, recorder.sink(), fileSwitch, packing);
+    recordSend(request, session, recorder, started, result, fileSwitch.files(), packing, keepSends);
     fileSwitch.finish();
     return result;
+}
+
+void refuseSend(const SendRequest& request, Session& session, Frontend& frontend,
+                const std::string& message) {
+    frontend.showErrorMessage(message);
+    HistoryEntry entry;
+    entry.started = isoDateTime(currentDateTime());
+    entry.source = request.source;
+    entry.target = request.target;
+    entry.outcome = "refused";
+    entry.message = message;
+    writeEntry(session.appFolder, entry, nullptr, frontend);
 }
 
 SendResult runSendWithoutHistory(const SendRequest& request, Session& session, Frontend& frontend,

@@ -13,6 +13,11 @@ class Frontend;
 class IniFile;
 class ProgramStarter;
 struct ConvertRequest;
+struct HistoryEntry;
+struct HistoryFile;
+struct KeptFiles;
+struct SwitchedFile;
+class SentRecords;
 
 // The process-wide values that SEND and the text conversion work with.
 struct Session {
@@ -48,6 +53,22 @@ std::vector<std::string_view> targetModelNames();
 // then its entry in the send history (a blank target label records nothing).
 SendResult runSend(const SendRequest& request, Session& session, Frontend& frontend,
                    ProgramStarter& starter);
+
+// A send that a guard refused before it began, shown and recorded as refused.
+void refuseSend(const SendRequest& request, Session& session, Frontend& frontend,
+                const std::string& message);
+
+// What a killed run left: the switch of files it had begun, finished and
+// recorded, then the temporary folders of dry runs. Only under the
+// single-instance lock; every run that changes files calls it first.
+void finishInterruptedRuns(Session& session, Frontend& frontend);
+
+// The history entry of a finished run, its finishing time taken now; a
+// history that cannot be written is a warning, never a failure of the run.
+void writeEntry(const std::string& appFolder, HistoryEntry& entry, const SentRecords* records,
+                Frontend& frontend, const KeptFiles* kept = nullptr);
+
+std::vector<HistoryFile> historyFiles(const std::vector<SwitchedFile>& files);
 
 // SEND without its history entry; the sink sees every record that goes out.
 SendResult runSendWithoutHistory(const SendRequest& request, Session& session, Frontend& frontend,

@@ -190,10 +190,10 @@ TEST(CommandLine, AUsageErrorIsOneLineThatSaysWhatWasWrong) {
         std::vector<std::string> args;
         std::string line;
     } cases[] = {
-        {{}, "pondus-cli: a command is needed: send, convert, config, history, check"},
+        {{}, "pondus-cli: a command is needed: send, convert, config, history, check, restore"},
         {{"frobnicate"},
          "pondus-cli: unknown command frobnicate (the commands: send, convert, "
-         "config, history, check)"},
+         "config, history, check, restore)"},
         {{"config"}, "pondus-cli config: a command is needed: get, set"},
         {{"config", "get", "GENERAL"}, "pondus-cli config get: KEY is required"},
         {{"send", "--bogus"}, "pondus-cli send: The following argument was not expected: --bogus"},
@@ -310,8 +310,9 @@ TEST(CommandLine, TheBashCompletionOffersTheHelpsOptions) {
         EXPECT_EQ(std::set<std::string>(offered.begin(), offered.end()), optionNames(options))
             << "the options of \"" << command << "\"";
     }
-    EXPECT_EQ(completions(folder, "--app-dir /srv/shop ''"),
-              (std::vector<std::string>{"send", "convert", "config", "history", "check"}));
+    EXPECT_EQ(
+        completions(folder, "--app-dir /srv/shop ''"),
+        (std::vector<std::string>{"send", "convert", "config", "history", "check", "restore"}));
     EXPECT_EQ(completions(folder, "config ''"), (std::vector<std::string>{"get", "set"}));
     EXPECT_EQ(completions(folder, "send --changed-since ''"), std::vector<std::string>{"last"});
 }

@@ -220,7 +220,11 @@ TEST_P(CliHistory, TheLinkProgramAndBothFilesOfADirectSend) {
     json entry = history()[0];
     EXPECT_EQ(entry["link_program"], json({{"program", app.str() + "\\Scale\\Cas\\CasLink.exe"},
                                            {"parameters", ""},
-                                           {"started", false}}));
+                                           {"started", false},
+                                           {"exit_code", nullptr},
+                                           {"seconds", nullptr},
+                                           {"still_running", false},
+                                           {"log_lines", json::array()}}));
     ASSERT_EQ(entry["files"].size(), 2u);
     EXPECT_EQ(entry["files"][0]["name"], app.str() + "\\Scale\\CAS\\PLU-Down-CL5000J.txt");
     EXPECT_EQ(entry["files"][1]["name"], "Scale\\Cas\\Plu-Down2-CL5000J.txt");
@@ -252,7 +256,8 @@ TEST_P(CliHistory, TheTableAndTheFilters) {
     std::getline(lines, header);
     std::getline(lines, newest);
     std::getline(lines, oldest);
-    EXPECT_EQ(header.substr(0, 42), "Started              Outcome     Records  ");
+    EXPECT_EQ(header.substr(0, 49), "  Run  Started              Outcome     Records  ");
+    EXPECT_EQ(newest.substr(0, 7), "    2  ");
     EXPECT_NE(newest.find("completed         2  CAS CL5000J"), std::string::npos) << newest;
     EXPECT_NE(oldest.find("BIZERBA BC-815"), std::string::npos) << oldest;
 }

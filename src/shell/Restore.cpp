@@ -1,0 +1,111 @@
+#include "shell/Restore.h"
+
+#include "base/Error.h"
+#include "base/Frontend.h"
+#include "base/Sha256.h"
+#include "exports/FileSwitch.h"
+#include "shell/FilePacker.h"
+#include "shell/SendWorkflow.h"
+
+#include <memory>
+
+namespace pondus {
+
+namespace {
+
+std::string runName(const KeptSend& kept) {
+    return "run " + std::to_string(kept.entry.run) + " (the send of " + kept.entry.started + ")";
+}
+
+std::string checkedFile(const KeptSend& kept, size_t index) {
+    const HistoryFile& file = kept.entry.files[index];
+    std::string refused = "The kept copy of " + file.name + " from " + runName(kept);
+    std::string bytes;
+    try {
+        bytes = unpackFile(kept.packed[index], file.bytes);
+    } catch (const Error& error) {
+        throw Error(refused + " is damaged: the restore is refused");
+    }
+    if (sha256Hex(bytes) != file.sha256)
+        throw Error(refused + " does not match the size and SHA-256 recorded for it:"
+                              " the restore is refused");
+    return bytes;
+}
+
+std::vector<std::string> wordsOf(const std::string& parameters) {
+    std::vector<std::string> words;
+    size_t start = 0;
+    while (start < parameters.size()) {
+        size_t end = parameters.find(' ', start);
+        if (end == std::string::npos)
+            end = parameters.size();
+        if (end > start)
+            words.push_back(parameters.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
+void switchInFiles(const CheckedRestore& restore, FileSwitch& fileSwitch) {
+    std::vector<std::unique_ptr<OutputFile>> files;
+    std::vector<OutputFile*> completed;
+    for (size_t i = 0; i < restore.files.size(); ++i) {
+        files.push_back(std::make_unique<OutputFile>(restore.kept.entry.files[i].name));
+        files.back()->writeBytes(restore.files[i]);
+        files.back()->complete();
+        completed.push_back(files.back().get());
+    }
+    fileSwitch.switchIn(completed);
+}
+
+} // namespace
+
+CheckedRestore checkedRestore(const std::string& appFolder, const RestoreRequest& request) {
+    CheckedRestore restore{keptSendOf(appFolder, request.target, request.run), {}};
+    for (size_t i = 0; i < restore.kept.entry.files.size(); ++i)
+        restore.files.push_back(checkedFile(restore.kept, i));
+    return restore;
+}
+
+bool runRestore(const RestoreRequest& request, Session& session, Frontend& frontend,
+                ProgramStarter& starter) {
+    finishInterruptedRuns(session, frontend);
+    RunRecorder recorder(frontend, &starter);
+    HistoryEntry entry;
+    entry.started = isoDateTime(currentDateTime());
+    entry.target = request.target;
+    std::optional<CheckedRestore> restore;
+    try {
+        restore = checkedRestore(session.appFolder, request);
+    } catch (const Error& error) {
+        recorder.showErrorMessage(error.what());
+        entry.outcome = "refused";
+        entry.message = recorder.lastMessage();
+        writeEntry(session.appFolder, entry, nullptr, recorder);
+        return false;
+    }
+    const HistoryEntry& earlier = restore->kept.entry;
+    entry.source = earlier.source;
+    entry.restoredFrom = earlier.run;
+    entry.records = int64_t(restore->kept.records.size());
+    FileSwitch fileSwitch({request.target, earlier.source, entry.started});
+    bool done = false;
+    try {
+        switchInFiles(*restore, fileSwitch);
+        if (earlier.linkProgram)
+            recorder.start(earlier.linkProgram->program, wordsOf(earlier.linkProgram->parameters));
+        recorder.showMessage("The files of " + runName(restore->kept) + " are back in place");
+        done = true;
+    } catch (const std::exception& error) {
+        reportError(recorder, error);
+    }
+    entry.outcome = done ? "restored" : "error";
+    entry.message = recorder.lastMessage();
+    entry.linkProgram = recorder.linkProgram();
+    entry.files = historyFiles(fileSwitch.files());
+    writeEntry(session.appFolder, entry, &restore->kept.records, recorder);
+    fileSwitch.finish();
+    return done;
+}
+
+} // namespace pondus

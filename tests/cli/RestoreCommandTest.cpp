@@ -1,0 +1,266 @@
+#include "base/Sha256.h"
+#include "cli/Cli.h"
+#include "cli/TwoItemAppFolder.h"
+#include "platform/Paths.h"
+#include "support/Process.h"
+#include "support/StoreDatabase.h"
+#include "support/TempFolder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+#include <sstream>
+
+using namespace pondus;
+using namespace pondus::test;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+Result runCli(const fs::path& app, std::vector<std::string> args) {
+    args.insert(args.begin(), {"--app-dir", app.string()});
+    std::ostringstream out, err;
+    int code = cli::run(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+json historyOf(const fs::path& app) {
+    Result result = runCli(app, {"history", "--json"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    return json::parse(result.out);
+}
+
+void installStandIn(const fs::path& place) {
+    fs::create_directories(place.parent_path());
+    fs::copy_file(fs::path(PONDUS_STANDINS_DIR) / "CasLink.exe", place,
+                  fs::copy_options::overwrite_existing);
+    fs::permissions(place, fs::perms::owner_all, fs::perm_options::add);
+}
+
+void sqlite(const fs::path& database, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(database.string().c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+// The two-item app folder on the engine under test, with the CAS link
+// program stood in for and told how to behave by its standin.ini.
+class LinkWait : public ::testing::TestWithParam<Engine> {
+protected:
+    TwoItemAppFolder folder{GetParam()};
+    TempFolder& app = folder.app;
+
+    LinkWait() { installStandIn(app.path() / "Scale" / "CAS" / "CasLink.exe"); }
+    Result cli(std::vector<std::string> args) { return runCli(app.path(), std::move(args)); }
+};
+
+} // namespace
+
+TEST_P(LinkWait, TheOutcomeOfTheLinkProgramDecidesTheExitStatusAndIsRecorded) {
+    struct Case {
+        const char* standIn;
+        const char* wait;
+        int code;
+        json exitCode;
+        bool stillRunning;
+        json logLines;
+        const char* said;
+    } cases[] = {
+        {"EXIT_CODE=3\r\nLOG_FILE=Log\\Temp\\IshidaDrvLog.log\r\nLOG_LINE=PLU 1001 refused\r\n"
+         "LOG_LINE=scale offline\r\n",
+         "10",
+         1,
+         3,
+         false,
+         {"PLU 1001 refused", "scale offline"},
+         "The link program exited with status 3"},
+        {"RUN_SECONDS=5\r\n", "0.5", 1, nullptr, true, json::array(),
+         "The link program was still running after 0.5 s and is left running"},
+        {"", "10", 0, 0, false, json::array(), "The link program exited with status 0"},
+    };
+    for (const Case& c : cases) {
+        app.write("standin.ini", std::string("[STANDIN]\r\n") + c.standIn);
+        Result result = cli({"send", "--target", "CAS CL5000J", "--wait-link", c.wait});
+        EXPECT_EQ(result.code, c.code) << c.standIn << result.err;
+        EXPECT_NE((c.code ? result.err : result.out).find(c.said), std::string::npos)
+            << result.out << result.err;
+        json link = historyOf(app.path())[0]["link_program"];
+        EXPECT_EQ(link["started"], true);
+        EXPECT_EQ(link["exit_code"], c.exitCode) << c.standIn;
+        EXPECT_EQ(link["still_running"], c.stillRunning) << c.standIn;
+        EXPECT_EQ(link["log_lines"], c.logLines) << c.standIn;
+        EXPECT_TRUE(link["seconds"].is_number());
+    }
+}
+
+TEST_P(LinkWait, WithoutWaitingNothingIsSaidOfTheOutcome) {
+    app.write("standin.ini", "[STANDIN]\r\nEXIT_CODE=3\r\n");
+    Result result = cli({"send", "--target", "CAS CL5000J", "--no-launch"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    json link = historyOf(app.path())[0]["link_program"];
+    EXPECT_EQ(link["exit_code"], nullptr);
+    EXPECT_EQ(link["seconds"], nullptr);
+    EXPECT_EQ(link["still_running"], false);
+    EXPECT_EQ(cli({"send", "--target", "CAS CL5000J", "--no-launch", "--wait-link", "1"}).code, 2);
+}
+
+// BIZERBA BC-815 starts no link program, so the check of the two-item folder is clean.
+TEST_P(LinkWait, TheGuardRefusesAJumpedPriceAndAnEmptyStockAndLeavesTheFiles) {
+    ASSERT_EQ(cli({"send", "--guard"}).code, 0);
+    const std::string sent = app.read("Data/Scale/BC815.txt");
+    EXPECT_EQ(cli({"send", "--guard"}).code, 0) << "a clean send goes through";
+
+    struct Case {
+        const char* change;
+        const char* kinds;
+    } cases[] = {
+        {"UPDATE Mas_Stock_Price SET M_Price = 59.22, M_DiscPrice = 59.22", "price-jump (1)"},
+        {"DELETE FROM Mas_Stock_Price;\nDELETE FROM Mas_Stock_Weight;\nDELETE FROM Mas_Stock",
+         "empty-send (1)"},
+    };
+    for (const Case& c : cases) {
+        folder.db->exec(std::string(c.change) + ";");
+        Result result = cli({"send", "--guard"});
+        EXPECT_EQ(result.code, 1) << c.change;
+        EXPECT_NE(result.err.find(c.kinds), std::string::npos) << result.err;
+        EXPECT_EQ(app.read("Data/Scale/BC815.txt"), sent) << c.change;
+        json entry = historyOf(app.path())[0];
+        EXPECT_EQ(entry["outcome"], "refused");
+        EXPECT_NE(entry["message"].get<std::string>().find(c.kinds), std::string::npos);
+    }
+    // The same target without the guard goes out as before.
+    EXPECT_EQ(cli({"send"}).code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LinkWait, ::testing::Values(Engine::Sqlite, Engine::Firebird),
+                         [](const auto& param) { return engineName(param.param); });
+
+namespace {
+
+// The demo app folder: every model's settings, an SQLite store database and
+// the link-program stand-ins; the single-instance lock in a temporary folder
+// of the test's own, so that tests running at the same time do not meet.
+class Restore : public ::testing::Test {
+protected:
+    TempFolder temp;
+    fs::path app = temp.path() / "demo";
+    std::string savedTmpdir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+
+    void SetUp() override {
+        setEnvironment("TMPDIR", temp.str().c_str());
+        ASSERT_EQ(runProgram(PONDUS_MAKE_DEMO, {app.string()}), 0);
+    }
+    void TearDown() override {
+        setEnvironment("TMPDIR", savedTmpdir.empty() ? nullptr : savedTmpdir.c_str());
+    }
+    Result cli(std::vector<std::string> args) { return runCli(app, std::move(args)); }
+    void raisePrices() {
+        sqlite(app / "Data" / "Pos" / "tillv10.db",
+               "UPDATE Mas_Stock_Price SET M_Price = M_Price + 1;");
+    }
+    // The SHA-256 of each file of the newest run, as it is on disk now.
+    static std::vector<std::string> onDisk(const json& entry, const fs::path& app) {
+        std::vector<std::string> digests;
+        for (const json& file : entry["files"]) {
+            std::string name = file["name"];
+            bool relative = fs::path(name).is_relative() && !name.starts_with(app.string());
+            digests.push_back(
+                sha256Hex(readFile(resolveName(relative ? joinName(app.string(), name) : name))));
+        }
+        return digests;
+    }
+    static std::vector<std::string> recorded(const json& entry) {
+        std::vector<std::string> digests;
+        for (const json& file : entry["files"])
+            digests.push_back(file["sha256"]);
+        return digests;
+    }
+};
+
+} // namespace
+
+TEST_F(Restore, EachModelGetsBackTheFilesOfTheSendBeforeTheLast) {
+    for (const char* target :
+         {"ISHIDA BC-3000", "BIZERBA BC-815", "SCALELINK PRO V3", "SCALELINK PRO V31I",
+          "ISHIDA ASTRA XT (DIRECT SEND)", "ISHIDA BC4000 (DIRECT SEND)", "CAS CL5000J",
+          "CAS CL5500J", "CAS CL5200J"}) {
+        SCOPED_TRACE(target);
+        Result first = cli({"send", "--target", target, "--wait-link", "20"});
+        ASSERT_EQ(first.code, 0) << first.err;
+        json sendA = historyOf(app)[0];
+        raisePrices();
+        ASSERT_EQ(cli({"send", "--target", target, "--wait-link", "20"}).code, 0);
+
+        Result result = cli({"restore", "--target", target, "--wait-link", "20"});
+        ASSERT_EQ(result.code, 0) << result.err;
+        json restored = historyOf(app)[0];
+        EXPECT_EQ(restored["outcome"], "restored");
+        EXPECT_EQ(restored["restored_from"], sendA["run"]);
+        EXPECT_EQ(recorded(restored), recorded(sendA));
+        EXPECT_EQ(onDisk(restored, app), recorded(sendA));
+        EXPECT_EQ(restored["link_program"].is_null(), sendA["link_program"].is_null());
+        if (!restored["link_program"].is_null()) {
+            EXPECT_EQ(restored["link_program"]["started"], true);
+            EXPECT_EQ(restored["link_program"]["exit_code"], 0);
+        }
+    }
+}
+
+TEST_F(Restore, AKeptCopyThatWasAlteredRefusesTheRestore) {
+    const char* target = "BIZERBA BC-815";
+    Result sendA = cli({"send", "--target", target});
+    ASSERT_EQ(sendA.code, 0) << sendA.err;
+    raisePrices();
+    ASSERT_EQ(cli({"send", "--target", target}).code, 0);
+    json sendB = historyOf(app)[0];
+    Result preview = cli({"restore", "--target", target, "--dry-run", "--json"});
+    ASSERT_EQ(preview.code, 0) << preview.err;
+    EXPECT_FALSE(json::parse(preview.out)["changed"].empty());
+
+    // The copy of the later send's file stands in for the earlier one's.
+    sqlite(app / "Log" / "History.db",
+           "UPDATE KeptFiles SET Packed = (SELECT Packed FROM KeptFiles WHERE RunId = " +
+               std::to_string(sendB["run"].get<int>()) + ") WHERE RunId < " +
+               std::to_string(sendB["run"].get<int>()) + ";");
+    Result result = cli({"restore", "--target", target});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_NE(result.err.find("the restore is refused"), std::string::npos) << result.err;
+    EXPECT_EQ(onDisk(sendB, app), recorded(sendB));
+    EXPECT_EQ(historyOf(app)[0]["outcome"], "refused");
+}
+
+TEST_F(Restore, RunsWhoseFilesAreNotKeptAreRefusedWithTheReason) {
+    ASSERT_EQ(cli({"config", "set", "GENERAL", "HISTORY_KEEP_SENDS", "1"}).code, 0);
+    const char* target = "BIZERBA BC-815";
+    for (int send = 0; send < 3; ++send)
+        ASSERT_EQ(cli({"send", "--target", target}).code, 0);
+    struct Case {
+        std::vector<std::string> args;
+        const char* said;
+    } cases[] = {
+        {{"--run", "1"},
+         "Run 1 cannot be restored to BIZERBA BC-815: its files are no longer kept"},
+        {{}, "its files are no longer kept"},
+        {{"--run", "99"}, "the send history has no such run"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"restore", "--target", target};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result result = cli(args);
+        EXPECT_EQ(result.code, 1);
+        EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+    }
+}
