@@ -7,7 +7,7 @@
 namespace pondus {
 
 // One file's deflate stream, fed on the packing thread only; its bytes wait
-// in a block until there is a megabyte of them.
+// in a block until there is a block's worth of them.
 class FilePacker::Stream : public FileCopy {
 public:
     explicit Stream(FilePacker& packer) : m_packer(packer) {
@@ -48,8 +48,10 @@ public:
             m_ok = false;
         m_done = last;
     }
-    std::optional<std::string> packed() const {
-        return m_ok && m_done ? std::optional(m_packed) : std::nullopt;
+    std::optional<std::string> takePacked() {
+        if (!m_ok || !m_done)
+            return std::nullopt;
+        return std::move(m_packed);
     }
 
 private:
@@ -124,7 +126,7 @@ void FilePacker::finishAll() {
 std::optional<std::string> FilePacker::packedOf(const std::string& name) {
     finishAll();
     auto stream = m_streams.find(name);
-    return stream == m_streams.end() ? std::nullopt : stream->second->packed();
+    return stream == m_streams.end() ? std::nullopt : stream->second->takePacked();
 }
 
 std::string unpackFile(std::string_view packed, uint64_t size) {

@@ -17,8 +17,8 @@ namespace pondus {
 
 // Packs the files of a send with zlib while they are written, so that the
 // send history can keep them. The packing runs on a thread of its own: the
-// send goes on writing meanwhile, and only blocks of a megabyte wait in
-// memory, never a whole file.
+// send goes on writing meanwhile, and only blocks of a quarter megabyte wait
+// in memory, never a whole file.
 class FilePacker : public FileCopies {
 public:
     FilePacker();
@@ -29,10 +29,11 @@ public:
     FileCopy* copyOf(const std::string& name) override;
 
     // Waits for the packing to end; the packed bytes of the file of this
-    // name, or nothing when it was not written or could not be packed.
+    // name, handed over once, or nothing when it was not written or could not
+    // be packed.
     std::optional<std::string> packedOf(const std::string& name);
 
-    static constexpr size_t BlockSize = 1 << 20;
+    static constexpr size_t BlockSize = 256 * 1024;
 
 private:
     class Stream;

@@ -38,10 +38,10 @@ constexpr const char* Schema =
     "CREATE TABLE IF NOT EXISTS LinkOutcomes (RunId INTEGER PRIMARY KEY, ExitCode INTEGER,"
     " Seconds REAL NOT NULL, StillRunning INTEGER NOT NULL, LogLines TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS Restores (RunId INTEGER PRIMARY KEY, FromRun INTEGER NOT NULL);"
-    // The last completed sends of each target model, with the records their
-    // scale files hold, and their files packed with zlib, for a restore.
-    "CREATE TABLE IF NOT EXISTS KeptSends (RunId INTEGER PRIMARY KEY, Target TEXT NOT NULL,"
-    " Records BLOB NOT NULL);"
+    // The last completed sends of each target model, whose files are kept,
+    // packed with zlib, for a restore; the records their scale files hold stay
+    // in KeptRecords as long as they are kept.
+    "CREATE TABLE IF NOT EXISTS KeptSends (RunId INTEGER PRIMARY KEY, Target TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS KeptFiles (RunId INTEGER NOT NULL, Position INTEGER NOT NULL,"
     " Packed BLOB NOT NULL, PRIMARY KEY (RunId, Position));";
 
@@ -232,8 +232,12 @@ struct KeptForm {
 
 const KeptForm keptForms[] = {
     {"KeptRecords",
+     // The newest row, unless a recovered run came after it: the files of a
+     // killed run are in place, and what they hold is not known.
      "SELECT Runs.Started, KeptRecords.Records FROM KeptRecords JOIN Runs USING (RunId)"
-     " WHERE KeptRecords.Target = ? ORDER BY KeptRecords.RunId DESC LIMIT 1",
+     " WHERE KeptRecords.Target = ?1 AND NOT EXISTS (SELECT 1 FROM Runs Later WHERE"
+     " Later.Target = ?1 AND Later.Outcome = 'recovered' AND Later.RunId > KeptRecords.RunId)"
+     " ORDER BY KeptRecords.RunId DESC LIMIT 1",
      unpackEach},
     {"LastSentRecords",
      "SELECT Runs.Started, LastSentRecords.Records FROM LastSentRecords JOIN Runs USING (RunId)"
@@ -299,9 +303,11 @@ std::optional<LastSend> keptSend(Database& db, const std::string& target) {
     return send;
 }
 
-// Removes the records kept for the target model by runs other than runId.
+// Removes the records kept for the target model by runs other than runId,
+// but for the sends whose files are kept.
 void removeRecordsKeptBefore(Database& db, const std::string& target, int64_t runId) {
-    Statement older(db, "DELETE FROM KeptRecords WHERE Target = ? AND RunId <> ?");
+    Statement older(db, "DELETE FROM KeptRecords WHERE Target = ? AND RunId <> ?"
+                        " AND RunId NOT IN (SELECT RunId FROM KeptSends)");
     older.bind(1, target).bind(2, runId);
     older.run();
     for (const KeptForm& earlier : std::span(keptForms).subspan(1))
@@ -320,7 +326,6 @@ void keepRecords(Database& db, const std::string& target, int64_t runId,
     kept.bind(1, runId).bind(2, target).bind(3, int64_t(records.byteCount()));
     kept.run();
     writeBlob(db, "KeptRecords", "Records", runId, records.chunks());
-    removeRecordsKeptBefore(db, target, runId);
 }
 
 // The kept records after a send of the items changed since a date: a sent
@@ -381,24 +386,26 @@ KeptChange keptChangeOf(const HistoryEntry& entry, const SentRecords* records) {
     return KeptChange::None;
 }
 
-void changeKeptRecords(Database& db, const HistoryEntry& entry, int64_t runId,
+// Adds the records the run leaves kept; true when the records kept before
+// are then to go (removeRecordsKeptBefore).
+bool changeKeptRecords(Database& db, const HistoryEntry& entry, int64_t runId,
                        const SentRecords* records) {
     switch (keptChangeOf(entry, records)) {
     case KeptChange::Replace:
         keepRecords(db, entry.target, runId, *records);
-        break;
+        return true;
     case KeptChange::Update:
         if (std::optional<KeptRow> kept = keptRow(db, entry.target))
             keepRecords(db, entry.target, runId, updatedRecords(*kept, records->unpacked()));
         else
             keepRecords(db, entry.target, runId, *records);
-        break;
+        return true;
     case KeptChange::Forget:
-        removeRecordsKeptBefore(db, entry.target, runId);
-        break;
+        return true;
     case KeptChange::None:
         break;
     }
+    return false;
 }
 
 std::string joinedLines(const std::vector<std::string>& lines) {
@@ -430,14 +437,13 @@ void insertLinkOutcome(Database& db, int64_t runId, const HistoryLinkProgram& li
 }
 
 // The run's files and the records its scale files hold join the kept sends of
-// its target model; the sends beyond the newest keepSends lose theirs.
-void keepSend(Database& db, const HistoryEntry& entry, int64_t runId, const KeptFiles& kept) {
+// its target model.
+void addKeptSend(Database& db, const HistoryEntry& entry, int64_t runId, const KeptFiles& kept) {
     bool keepsThis = kept.keepSends > 0 && entry.outcome == "completed" && !entry.files.empty() &&
                      kept.packed.size() == entry.files.size();
     if (keepsThis) {
-        Statement send(db, "INSERT INTO KeptSends SELECT RunId, Target, Records FROM KeptRecords"
-                           " WHERE RunId = ?");
-        send.bind(1, runId);
+        Statement send(db, "INSERT INTO KeptSends VALUES (?, ?)");
+        send.bind(1, runId).bind(2, entry.target);
         send.run();
         Statement file(db, "INSERT INTO KeptFiles VALUES (?, ?, ?)");
         for (size_t i = 0; i < kept.packed.size(); ++i) {
@@ -445,12 +451,21 @@ void keepSend(Database& db, const HistoryEntry& entry, int64_t runId, const Kept
             file.run();
         }
     }
+}
+
+// The kept sends of the target model beyond the newest keepSends go.
+void dropKeptSendsBeyond(Database& db, const HistoryEntry& entry, const KeptFiles& kept) {
     Statement older(db, "DELETE FROM KeptSends WHERE Target = ?1 AND RunId NOT IN"
                         " (SELECT RunId FROM KeptSends WHERE Target = ?1"
                         " ORDER BY RunId DESC LIMIT ?2)");
     older.bind(1, entry.target).bind(2, int64_t(std::max(kept.keepSends, 0)));
     older.run();
     db.exec("DELETE FROM KeptFiles WHERE RunId NOT IN (SELECT RunId FROM KeptSends)");
+    Statement records(db, "DELETE FROM KeptRecords WHERE Target = ?1 AND RunId NOT IN"
+                          " (SELECT RunId FROM KeptSends) AND RunId <>"
+                          " (SELECT MAX(RunId) FROM KeptRecords WHERE Target = ?1)");
+    records.bind(1, entry.target);
+    records.run();
 }
 
 void insertRun(Database& db, const HistoryEntry& entry, const SentRecords* records,
@@ -481,9 +496,16 @@ void insertRun(Database& db, const HistoryEntry& entry, const SentRecords* recor
         restore.bind(1, runId).bind(2, *entry.restoredFrom);
         restore.run();
     }
-    changeKeptRecords(db, entry, runId, records);
+    // Everything new goes in before anything old is deleted: a page freed
+    // and used again in one transaction is first copied to the journal, and
+    // with the small cache every such copy costs a sync of the journal.
+    bool replacesKept = changeKeptRecords(db, entry, runId, records);
     if (kept)
-        keepSend(db, entry, runId, *kept);
+        addKeptSend(db, entry, runId, *kept);
+    if (replacesKept)
+        removeRecordsKeptBefore(db, entry.target, runId);
+    if (kept)
+        dropKeptSendsBeyond(db, entry, *kept);
 }
 
 DatabaseError damage(const std::string& problem) {
@@ -861,7 +883,8 @@ KeptSend readKeptSend(Database& db, const std::string& target, std::optional<int
         noKeptSend(target, run, "it is not a completed send");
     if (!hasTable(db, "KeptSends"))
         noKeptSend(target, run, "its files are no longer kept");
-    Statement records(db, "SELECT Records FROM KeptSends WHERE RunId = ?");
+    Statement records(db, "SELECT Records FROM KeptRecords WHERE RunId = ?"
+                          " AND RunId IN (SELECT RunId FROM KeptSends)");
     records.bind(1, *runId);
     if (!records.step())
         noKeptSend(target, run, "its files are no longer kept");

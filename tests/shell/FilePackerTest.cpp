@@ -1,0 +1,59 @@
+#include "shell/FilePacker.h"
+
+#include "base/Error.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace pondus;
+
+namespace {
+
+// Lines as a scale file has them, enough to fill count bytes or a little more.
+std::string scaleLines(size_t count) {
+    std::string bytes;
+    for (int item = 0; bytes.size() < count; ++item)
+        bytes += "1\t" + std::to_string(100000 + item) + "\t1\tItem " + std::to_string(item) +
+                 "            \t000250\t0\t7\t0\r\n";
+    return bytes;
+}
+
+} // namespace
+
+// Files of a run are written line by line, two at a time, each through its own
+// copy; every one unpacks to its bytes, the empty one too.
+TEST(FilePacker, EachFileUnpacksToTheBytesWritten) {
+    const std::string files[] = {"", "one line\r\n", scaleLines(3 * FilePacker::BlockSize + 17)};
+    FilePacker packer;
+    FileCopy* copies[3];
+    for (int i = 0; i < 3; ++i)
+        copies[i] = packer.copyOf("file" + std::to_string(i));
+    for (size_t at = 0; at < files[2].size(); at += 1000) {
+        for (int i = 0; i < 3; ++i) {
+            if (at < files[i].size())
+                copies[i]->append(std::string_view(files[i]).substr(at, 1000));
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        std::optional<std::string> packed = packer.packedOf("file" + std::to_string(i));
+        ASSERT_TRUE(packed) << i;
+        EXPECT_EQ(unpackFile(*packed, files[i].size()), files[i]) << i;
+    }
+    EXPECT_FALSE(packer.packedOf("never written"));
+}
+
+TEST(FilePacker, DamagedOrMismatchedCopiesFail) {
+    const std::string bytes = scaleLines(10000);
+    FilePacker packer;
+    packer.copyOf("scale")->append(bytes);
+    std::string packed = *packer.packedOf("scale");
+    EXPECT_LT(packed.size(), bytes.size() / 4);
+    std::string flipped = packed;
+    flipped[flipped.size() / 2] ^= 0x55;
+    for (const auto& [copy, size] :
+         {std::pair(flipped, bytes.size()),
+          std::pair(packed.substr(0, packed.size() / 2), bytes.size()),
+          std::pair(packed, bytes.size() + 1), std::pair(packed, bytes.size() - 1),
+          std::pair(std::string("not packed"), bytes.size())})
+        EXPECT_THROW(unpackFile(copy, size), Error);
+}
