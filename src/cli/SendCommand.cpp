@@ -113,6 +113,8 @@ void checkCombinations(const CommandOptions& options) {
                                    " goes with one --target");
     if (options.json && !options.dryRun)
         throw CLI::ValidationError("--json goes with --dry-run");
+    if (options.guard && options.dryRun)
+        throw CLI::ValidationError("--guard does not go with --dry-run");
     if (options.waitLink && (options.noLaunch || options.dryRun))
         throw CLI::ValidationError(std::string("--wait-link does not go with ") +
                                    (options.noLaunch ? "--no-launch" : "--dry-run"));

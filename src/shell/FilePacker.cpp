@@ -82,9 +82,8 @@ FilePacker::~FilePacker() {
 }
 
 FileCopy* FilePacker::copyOf(const std::string& name) {
-    std::unique_ptr<Stream>& stream = m_streams[name];
-    stream = std::make_unique<Stream>(*this);
-    return stream.get();
+    m_streams.emplace_back(name, std::make_unique<Stream>(*this));
+    return m_streams.back().second.get();
 }
 
 void FilePacker::post(Block block) {
@@ -125,8 +124,10 @@ void FilePacker::finishAll() {
 
 std::optional<std::string> FilePacker::packedOf(const std::string& name) {
     finishAll();
-    auto stream = m_streams.find(name);
-    return stream == m_streams.end() ? std::nullopt : stream->second->takePacked();
+    for (auto stream = m_streams.rbegin(); stream != m_streams.rend(); ++stream)
+        if (stream->first == name)
+            return stream->second->takePacked();
+    return std::nullopt;
 }
 
 std::string unpackFile(std::string_view packed, uint64_t size) {

@@ -4,13 +4,13 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace pondus {
@@ -47,7 +47,9 @@ private:
     void packBlocks();
     void finishAll();
 
-    std::map<std::string, std::unique_ptr<Stream>> m_streams;
+    // In the order asked for; a name asked for again (two files of a run
+    // under one name) gets a stream of its own, and the last one counts.
+    std::vector<std::pair<std::string, std::unique_ptr<Stream>>> m_streams;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Block> m_queue;

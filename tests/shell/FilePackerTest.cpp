@@ -57,3 +57,14 @@ TEST(FilePacker, DamagedOrMismatchedCopiesFail) {
           std::pair(std::string("not packed"), bytes.size())})
         EXPECT_THROW(unpackFile(copy, size), Error);
 }
+
+// A run that writes two files under one name gets the last one packed, and
+// the first copy stays valid while it is written.
+TEST(FilePacker, TheLastFileOfANameCounts) {
+    FilePacker packer;
+    FileCopy* first = packer.copyOf("same");
+    FileCopy* second = packer.copyOf("same");
+    first->append(scaleLines(FilePacker::BlockSize));
+    second->append("second\r\n");
+    EXPECT_EQ(unpackFile(*packer.packedOf("same"), 8), "second\r\n");
+}
