@@ -137,15 +137,16 @@ void report(const char* engine, const char* way, const Timing& timing) {
     std::fflush(stdout);
 }
 
-void measure(const char* engine, const std::string& appFolder, bool oneByOne) {
-    report(engine, "data module (batched details)", walkDataModule(appFolder));
+void measure(const char* engine, const std::string& appFolder, bool oneByOne, int runs) {
+    for (int run = 0; run < runs; ++run)
+        report(engine, "data module (batched details)", walkDataModule(appFolder));
     if (oneByOne)
         report(engine, "one query per record per detail", walkOneByOne(appFolder));
 }
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: bench_walk [--items N] [--skip-one-by-one]\n"
+                 "usage: bench_walk [--items N] [--runs N] [--skip-one-by-one]\n"
                  "                  [--server HOST[/PORT] --server-folder DIR [--password PW]\n"
                  "                   [--server-only]]\n");
     std::exit(2);
@@ -155,6 +156,7 @@ void usage() {
 
 int main(int argc, char** argv) {
     int items = 100000;
+    int runs = 1;
     bool oneByOne = true;
     bool serverOnly = false;
     std::string server, serverFolder, password = "quillbint";
@@ -167,6 +169,8 @@ int main(int argc, char** argv) {
         };
         if (option == "--items")
             items = std::atoi(value().c_str());
+        else if (option == "--runs")
+            runs = std::atoi(value().c_str());
         else if (option == "--skip-one-by-one")
             oneByOne = false;
         else if (option == "--server-only")
@@ -180,7 +184,7 @@ int main(int argc, char** argv) {
         else
             usage();
     }
-    if (items < 1 || items > 900000 || server.empty() != serverFolder.empty() ||
+    if (items < 1 || items > 900000 || runs < 1 || server.empty() != serverFolder.empty() ||
         (serverOnly && server.empty()))
         usage();
 
@@ -188,13 +192,13 @@ int main(int argc, char** argv) {
         pondus::test::TempFolder app;
         StoreDatabase db(Engine::Sqlite, app.path());
         db.exec(populationScript(items));
-        measure("SQLite", app.str(), oneByOne);
+        measure("SQLite", app.str(), oneByOne, runs);
     }
     if (!serverOnly) {
         pondus::test::TempFolder app;
         StoreDatabase db(Engine::Firebird, app.path());
         db.exec(populationScript(items));
-        measure("Firebird embedded", app.str(), oneByOne);
+        measure("Firebird embedded", app.str(), oneByOne, runs);
     }
     if (!server.empty()) {
         // Built by the embedded engine in a folder the server can reach, then
@@ -211,7 +215,7 @@ int main(int argc, char** argv) {
         pondus::IniFile aliases(folder / "Alias.ini");
         aliases.writeString("POSAPP", "DATABASE", server + ":" + (folder / "POSAPP.fdb").string());
         aliases.writeString("POSAPP", "PASSWORD", password);
-        measure(("Firebird server " + server).c_str(), folder.string(), oneByOne);
+        measure(("Firebird server " + server).c_str(), folder.string(), oneByOne, runs);
         fs::remove_all(folder);
     }
     return 0;
