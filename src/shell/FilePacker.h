@@ -15,8 +15,9 @@
 
 namespace pondus {
 
-// Packs the files of a send with zlib while they are written, so that the
-// send history can keep them. The packing runs on a thread of its own: the
+// Packs the files of a send while they are written, each line coded against
+// the line before and the coded lines through zlib, so that the send history
+// can keep them. The packing runs on a thread of its own: the
 // send goes on writing meanwhile, and only blocks of a quarter megabyte wait
 // in memory, never a whole file.
 class FilePacker : public FileCopies {

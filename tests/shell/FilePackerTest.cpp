@@ -68,3 +68,26 @@ TEST(FilePacker, TheLastFileOfANameCounts) {
     second->append("second\r\n");
     EXPECT_EQ(unpackFile(*packer.packedOf("same"), 8), "second\r\n");
 }
+
+// Lines are coded against the line before: lines that grow, shrink, repeat,
+// hold any byte, end without a line end or run over a block come back whole.
+TEST(FilePacker, LinesOfEveryShapeComeBackByteForByte) {
+    const std::string longLine(FilePacker::BlockSize + 5, 'x');
+    const std::string cases[] = {
+        "no line end",
+        "\n\n\n",
+        "a\r\nab\r\nabc\r\nab\r\n\r\nabc",
+        std::string("\0\x80\xff\n\0\x81\xff\n", 8),
+        "1001,BEEF ,3290\r\n1002,LAMB ,0000\r\n10034,PORK,12\r\n",
+        longLine + "\n" + longLine + "y\n",
+    };
+    for (const std::string& bytes : cases) {
+        FilePacker packer;
+        FileCopy* copy = packer.copyOf("file");
+        for (size_t at = 0; at < bytes.size(); at += 3)
+            copy->append(std::string_view(bytes).substr(at, 3));
+        std::optional<std::string> packed = packer.packedOf("file");
+        ASSERT_TRUE(packed);
+        EXPECT_EQ(unpackFile(*packed, bytes.size()), bytes);
+    }
+}
