@@ -94,6 +94,37 @@ std::string formatDayMonthYear(const DateTime& value) {
     return text;
 }
 
+std::string isoDate(const DateTime& value) {
+    std::string text = std::to_string(value.year);
+    text += '-';
+    appendZeroPadded(text, value.month, 2);
+    text += '-';
+    appendZeroPadded(text, value.day, 2);
+    return text;
+}
+
+std::string isoDateTime(const DateTime& value) {
+    std::string text = isoDate(value);
+    text += 'T';
+    appendZeroPadded(text, value.hour, 2);
+    text += ':';
+    appendZeroPadded(text, value.minute, 2);
+    text += ':';
+    appendZeroPadded(text, value.second, 2);
+    return text;
+}
+
+DateTime dateTimeOfIso(std::string_view text) {
+    auto number = [&](size_t position, size_t count) {
+        int value = 0;
+        for (size_t i = position; i < position + count && i < text.size(); ++i)
+            value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    return DateTime{number(0, 4),  number(5, 2),  number(8, 2),
+                    number(11, 2), number(14, 2), number(17, 2)};
+}
+
 namespace {
 
 // Where a date form keeps its parts: the positions of year, month and day, and

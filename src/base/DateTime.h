@@ -25,6 +25,11 @@ std::string formatYYYYMMDD(const DateTime& value);     // "20261211"
 std::string formatHHMM(const DateTime& value);         // "0905"
 std::string formatDayMonthYear(const DateTime& value); // "11/12/2026"
 
+// The ISO 8601 forms the send history keeps its times in.
+std::string isoDateTime(const DateTime& value); // "2026-03-16T08:30:12"
+std::string isoDate(const DateTime& value);     // "2026-03-16"
+DateTime dateTimeOfIso(std::string_view text);  // back from isoDateTime's text
+
 // The stored form of a date-time text: "YYYY-MM-DD", optionally followed by
 // " HH:MM", ":SS" and a fraction (a "T" may stand for the blank). Only valid
 // calendar dates and times of day; hasTime tells whether a time followed.

@@ -48,6 +48,11 @@ std::string trimBlanks(std::string_view text) {
     return std::string(text.substr(begin, end - begin));
 }
 
+std::string withoutTrailingBlanks(std::string_view text) {
+    size_t end = text.find_last_not_of(" \t");
+    return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
 void appendZeroPadded(std::string& text, long long value, int width) {
     char digits[24];
     char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;

@@ -10,6 +10,8 @@ namespace pondus {
 
 // Removes blanks (space and tab) from both ends.
 std::string trimBlanks(std::string_view text);
+// Removes blanks (space and tab) from the end only.
+std::string withoutTrailingBlanks(std::string_view text);
 bool equalsNoCase(std::string_view a, std::string_view b);
 bool startsWith(std::string_view text, std::string_view prefix);
 std::string toUpperAscii(std::string_view text);

@@ -1,6 +1,7 @@
 #include "cli/DryRun.h"
 
 #include "base/Error.h"
+#include "base/Text.h"
 #include "cli/Cli.h"
 #include "cli/CommandOptions.h"
 #include "cli/TerminalFrontend.h"

@@ -74,4 +74,22 @@ TEST(DateTime, FormatsWithLeadingZeros) {
     EXPECT_EQ(formatDayMonthYear(value), "01/03/0987");
 }
 
+TEST(DateTime, IsoFormsAndBack) {
+    struct Case {
+        DateTime value;
+        const char* dateTime;
+        const char* date;
+    } cases[] = {
+        {{2026, 3, 16, 8, 30, 12}, "2026-03-16T08:30:12", "2026-03-16"},
+        {{2026, 12, 1, 23, 5, 0}, "2026-12-01T23:05:00", "2026-12-01"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isoDateTime(c.value), c.dateTime);
+        EXPECT_EQ(isoDate(c.value), c.date);
+        EXPECT_EQ(dateTimeOfIso(c.dateTime), c.value) << c.dateTime;
+    }
+    // A date alone comes back at midnight.
+    EXPECT_EQ(dateTimeOfIso("2026-03-01"), (DateTime{2026, 3, 1, 0, 0, 0}));
+}
+
 } // namespace

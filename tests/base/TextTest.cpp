@@ -28,6 +28,17 @@ TEST(Text, TrimsOnlyBlanksAndTabsFromBothEnds) {
         EXPECT_EQ(trimBlanks(c.text), c.trimmed) << c.text;
 }
 
+TEST(Text, WithoutTrailingBlanksKeepsTheLeadingOnes) {
+    struct Case {
+        std::string text;
+        std::string cut;
+    } cases[] = {
+        {" BEEF \t ", " BEEF"}, {"", ""}, {" \t", ""}, {"A\r", "A\r"}, {"\xC9\t", "\xC9"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(withoutTrailingBlanks(c.text), c.cut) << c.text;
+}
+
 TEST(Text, ComparesAndUpperCasesOnlyAsciiLetters) {
     EXPECT_TRUE(equalsNoCase("Scale\\Cas", "SCALE\\CAS"));
     EXPECT_FALSE(equalsNoCase("Cas", "Cas "));

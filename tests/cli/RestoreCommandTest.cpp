@@ -1,6 +1,7 @@
 #include "base/Sha256.h"
 #include "cli/Cli.h"
 #include "cli/TwoItemAppFolder.h"
+#include "data/Sqlite.h"
 #include "platform/Paths.h"
 #include "support/Process.h"
 #include "support/StoreDatabase.h"
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 #include <sstream>
 
 using namespace pondus;
@@ -46,14 +46,13 @@ void installStandIn(const fs::path& place) {
     fs::permissions(place, fs::perms::owner_all, fs::perm_options::add);
 }
 
-void sqlite(const fs::path& database, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(database.string().c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-        << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
+void execSql(const fs::path& database, const std::string& sql) {
+    try {
+        pondus::sqlite::Database db(database, pondus::sqlite::Access::ReadWrite);
+        db.exec(sql);
+    } catch (const pondus::sqlite::Error& error) {
+        ADD_FAILURE() << error.what() << " in: " << sql;
+    }
 }
 
 // The two-item app folder on the engine under test, with the CAS link
@@ -168,8 +167,8 @@ protected:
     }
     Result cli(std::vector<std::string> args) { return runCli(app, std::move(args)); }
     void raisePrices() {
-        sqlite(app / "Data" / "Pos" / "tillv10.db",
-               "UPDATE Mas_Stock_Price SET M_Price = M_Price + 1;");
+        execSql(app / "Data" / "Pos" / "tillv10.db",
+                "UPDATE Mas_Stock_Price SET M_Price = M_Price + 1;");
     }
     // The SHA-256 of each file of the newest run, as it is on disk now.
     static std::vector<std::string> onDisk(const json& entry, const fs::path& app) {
@@ -231,10 +230,10 @@ TEST_F(Restore, AKeptCopyThatWasAlteredRefusesTheRestore) {
     EXPECT_FALSE(json::parse(preview.out)["changed"].empty());
 
     // The copy of the later send's file stands in for the earlier one's.
-    sqlite(app / "Log" / "History.db",
-           "UPDATE KeptFiles SET Packed = (SELECT Packed FROM KeptFiles WHERE RunId = " +
-               std::to_string(sendB["run"].get<int>()) + ") WHERE RunId < " +
-               std::to_string(sendB["run"].get<int>()) + ";");
+    execSql(app / "Log" / "History.db",
+            "UPDATE KeptFiles SET Packed = (SELECT Packed FROM KeptFiles WHERE RunId = " +
+                std::to_string(sendB["run"].get<int>()) + ") WHERE RunId < " +
+                std::to_string(sendB["run"].get<int>()) + ";");
     Result result = cli({"restore", "--target", target});
     EXPECT_EQ(result.code, 1);
     EXPECT_NE(result.err.find("the restore is refused"), std::string::npos) << result.err;

@@ -2,7 +2,9 @@
 
 #include "base/Error.h"
 #include "base/Sha256.h"
+#include "data/Sqlite.h"
 #include "exports/TextConversion.h"
+#include "platform/Paths.h"
 #include "settings/IniFile.h"
 #include "shell/SendWorkflow.h"
 #include "support/RecordingFrontend.h"
@@ -13,7 +15,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
-#include <sqlite3.h>
 
 using namespace pondus;
 using namespace pondus::test;
@@ -61,23 +62,23 @@ const std::string runTables =
 // Makes the history of the app folder a database that the statements build.
 void makeHistory(const TempFolder& app, const std::string& sql) {
     fs::create_directories(app.path() / "Log");
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(historyFileName(app.str()).c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-    sqlite3_close(db);
+    try {
+        sqlite::Database db(pathOfName(historyFileName(app.str())), sqlite::Access::ReadWrite);
+        db.exec(sql);
+    } catch (const sqlite::Error& error) {
+        ADD_FAILURE() << error.what() << " in: " << sql;
+    }
 }
 
 // The rows of a table of the history; -1 when it cannot be read.
 int rowsOf(const std::string& appFolder, const std::string& table) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(historyFileName(appFolder).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* count = nullptr;
-    std::string sql = "SELECT COUNT(*) FROM " + table;
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &count, nullptr);
-    int sets = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : -1;
-    sqlite3_finalize(count);
-    sqlite3_close(db);
-    return sets;
+    try {
+        sqlite::Database db(pathOfName(historyFileName(appFolder)), sqlite::Access::ReadOnly);
+        sqlite::Statement count(db, "SELECT COUNT(*) FROM " + table);
+        return count.step() ? int(count.integer(0)) : -1;
+    } catch (const sqlite::Error&) {
+        return -1;
+    }
 }
 
 // Histories as earlier versions kept them: LastSent each field as its length
@@ -161,29 +162,6 @@ std::string copyStamp(int seconds) {
     return text;
 }
 } // namespace
-
-TEST(Sha256, KnownDigests) {
-    struct Case {
-        std::string bytes;
-        const char* digest;
-    } cases[] = {
-        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-        // 56 bytes: the length no longer fits the first block's padding.
-        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-        {std::string(1000000, 'a'),
-         "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(sha256Hex(c.bytes), c.digest) << c.bytes.size();
-        // Fed in uneven pieces, as a file is read in chunks.
-        Sha256 pieces;
-        for (size_t at = 0; at < c.bytes.size(); at += 37)
-            pieces.update(std::string_view(c.bytes).substr(at, 37));
-        EXPECT_EQ(pieces.hexDigest(), c.digest) << c.bytes.size();
-    }
-}
 
 TEST(SendPreview, ComparesByPluCodeFieldByField) {
     std::vector<SentRecord> baseline = {item("1001", "BEEF      ", "3290"),

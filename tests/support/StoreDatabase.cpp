@@ -1,12 +1,12 @@
 #include "support/StoreDatabase.h"
 
 #include "data/FirebirdClient.h"
+#include "data/Sqlite.h"
 #include "settings/IniFile.h"
 #include "support/TempFolder.h"
 
 #include <cctype>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <stdexcept>
 #include <vector>
 
@@ -70,38 +70,28 @@ namespace {
 
 class SqliteWriter : public StoreDatabase::Writer {
 public:
-    explicit SqliteWriter(const fs::path& file) {
-        if (sqlite3_open_v2(file.string().c_str(), &m_db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-            std::string message = sqlite3_errmsg(m_db);
-            sqlite3_close(m_db);
-            throw std::runtime_error("cannot create " + file.string() + ": " + message);
-        }
-    }
-    ~SqliteWriter() override { sqlite3_close(m_db); }
+    explicit SqliteWriter(const fs::path& file) : m_db(open(file)) {}
 
     void exec(const std::string& sql) override {
-        run("BEGIN");
+        sqlite::Transaction transaction(m_db);
         try {
-            run(sql);
-        } catch (...) {
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
+            m_db.exec(sql);
+        } catch (const sqlite::Error& error) {
+            throw std::runtime_error(std::string(error.what()) + " in: " + sql);
         }
-        run("COMMIT");
+        transaction.commit();
     }
 
 private:
-    void run(const std::string& sql) {
-        char* message = nullptr;
-        if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-            std::string text = message ? message : "SQLite error";
-            sqlite3_free(message);
-            throw std::runtime_error(text + " in: " + sql);
+    static sqlite::Database open(const fs::path& file) {
+        try {
+            return sqlite::Database(file, sqlite::Access::ReadWrite);
+        } catch (const sqlite::Error& error) {
+            throw std::runtime_error("cannot create " + file.string() + ": " + error.what());
         }
     }
 
-    sqlite3* m_db = nullptr;
+    sqlite::Database m_db;
 };
 
 class FirebirdWriter : public StoreDatabase::Writer {

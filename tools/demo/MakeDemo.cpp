@@ -9,18 +9,21 @@
 // Since" a week ago picks out some items.
 
 #include "Catalog.h"
+#include "data/Sqlite.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iostream>
+#include <optional>
 #include <random>
-#include <sqlite3.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -31,6 +34,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+namespace sqlite = pondus::sqlite;
 using namespace pondus::demo;
 
 // The schemas, the catalog and the stand-ins: in ../share/pondus beside an
@@ -181,22 +185,16 @@ struct Field {
 class Database {
 public:
     // A new database from the schema; an existing file is replaced.
-    Database(const fs::path& file, const std::string& schemaName) : m_file(file) {
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-            fs::remove(file.string() + suffix);
-        if (sqlite3_open(file.string().c_str(), &m_handle) != SQLITE_OK)
-            fail("open");
+    Database(const fs::path& file, const std::string& schemaName) : m_file(file), m_db(open(file)) {
         // A half-written file is rebuilt by the next run: no need to wait for the disk.
         run("PRAGMA synchronous = OFF");
         run(readText(sharedFolder("schema", PONDUS_SCHEMA_DIR) / schemaName));
-        run("BEGIN");
+        guarded("BEGIN", [&] { m_transaction.emplace(m_db); });
     }
 
-    ~Database() { sqlite3_close(m_handle); }
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
-
-    void commit() { run("COMMIT"); }
+    void commit() {
+        guarded("COMMIT", [&] { m_transaction->commit(); });
+    }
 
     void insert(std::string_view table, std::initializer_list<Field> fields) {
         std::string columns, marks;
@@ -206,41 +204,58 @@ public:
         }
         std::string sql =
             "INSERT INTO " + std::string(table) + " (" + columns + ") VALUES (" + marks + ")";
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(m_handle, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
-            fail(sql);
-        int index = 1;
-        for (const Field& field : fields)
-            bind(statement, index++, field.value);
-        int result = sqlite3_step(statement);
-        sqlite3_finalize(statement);
-        if (result != SQLITE_DONE)
-            fail(sql);
+        guarded(sql, [&] {
+            sqlite::Statement statement(m_db, sql);
+            int index = 1;
+            for (const Field& field : fields)
+                bind(statement, index++, field.value);
+            statement.run();
+        });
     }
 
 private:
+    static sqlite::Database open(const fs::path& file) {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            fs::remove(file.string() + suffix);
+        try {
+            return sqlite::Database(file, sqlite::Access::ReadWrite);
+        } catch (const sqlite::Error& error) {
+            fail(file, "open", error);
+        }
+    }
+
     void run(const std::string& sql) {
-        if (sqlite3_exec(m_handle, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail(sql);
+        guarded(sql, [&] { m_db.exec(sql); });
     }
 
-    static void bind(sqlite3_stmt* statement, int index, const Value& value) {
+    // Runs the step, failing with the file, what it did and SQLite's message.
+    void guarded(const std::string& what, const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const sqlite::Error& error) {
+            fail(m_file, what, error);
+        }
+    }
+
+    static void bind(sqlite::Statement& statement, int index, const Value& value) {
         if (auto text = std::get_if<std::string>(&value))
-            sqlite3_bind_text(statement, index, text->data(), int(text->size()), SQLITE_TRANSIENT);
+            statement.bind(index, *text);
         else if (auto number = std::get_if<double>(&value))
-            sqlite3_bind_double(statement, index, *number);
+            statement.bindReal(index, *number);
         else if (auto whole = std::get_if<int>(&value))
-            sqlite3_bind_int(statement, index, *whole);
+            statement.bind(index, int64_t(*whole));
         else
-            sqlite3_bind_null(statement, index);
+            statement.bindNull(index);
     }
 
-    [[noreturn]] void fail(const std::string& what) {
-        throw std::runtime_error(m_file.string() + ": " + what + ": " + sqlite3_errmsg(m_handle));
+    [[noreturn]] static void fail(const fs::path& file, const std::string& what,
+                                  const sqlite::Error& error) {
+        throw std::runtime_error(file.string() + ": " + what + ": " + error.what());
     }
 
     fs::path m_file;
-    sqlite3* m_handle = nullptr;
+    sqlite::Database m_db;
+    std::optional<sqlite::Transaction> m_transaction;
 };
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // the settings of every scale model fit the catalog.
 
 #include "Catalog.h"
+#include "data/Sqlite.h"
 #include "platform/Paths.h"
 #include "settings/IniFile.h"
 #include "shell/SendWorkflow.h"
@@ -14,8 +15,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <set>
-#include <sqlite3.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,28 +38,28 @@ using Rows = std::vector<std::vector<std::string>>;
 class Database {
 public:
     explicit Database(const fs::path& file) {
-        if (sqlite3_open_v2(file.string().c_str(), &m_handle, SQLITE_OPEN_READONLY, nullptr) !=
-            SQLITE_OK)
+        try {
+            m_db.emplace(file, pondus::sqlite::Access::ReadOnly);
+        } catch (const pondus::sqlite::Error&) {
             ADD_FAILURE() << "cannot open " << file;
+        }
     }
-    ~Database() { sqlite3_close(m_handle); }
 
     Rows rows(const std::string& sql) const {
         Rows result;
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(m_handle, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << sql << ": " << sqlite3_errmsg(m_handle);
+        if (!m_db)
             return result;
-        }
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            std::vector<std::string> row;
-            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-                auto text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
-                row.emplace_back(text ? text : "(null)");
+        try {
+            pondus::sqlite::Statement statement(*m_db, sql);
+            while (statement.step()) {
+                std::vector<std::string> row;
+                for (int i = 0; i < statement.columnCount(); ++i)
+                    row.push_back(statement.isNull(i) ? "(null)" : statement.text(i));
+                result.push_back(std::move(row));
             }
-            result.push_back(std::move(row));
+        } catch (const pondus::sqlite::Error& error) {
+            ADD_FAILURE() << sql << ": " << error.what();
         }
-        sqlite3_finalize(statement);
         return result;
     }
 
@@ -68,7 +69,7 @@ public:
     }
 
 private:
-    sqlite3* m_handle = nullptr;
+    mutable std::optional<pondus::sqlite::Database> m_db;
 };
 
 bool hasValidCheckDigit(const std::string& ean) {

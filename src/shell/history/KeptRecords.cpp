@@ -1,0 +1,160 @@
+#include "shell/history/KeptRecords.h"
+
+#include "shell/history/Schema.h"
+
+#include <algorithm>
+#include <span>
+
+namespace pondus::history {
+
+// Where and how the records are kept: in KeptRecords; in histories made by
+// earlier versions, in LastSentRecords (packed as now) or LastSent (each field
+// as its length and bytes). The newest form comes first; the next completed
+// send of a target model removes its rows from the earlier tables.
+struct KeptForm {
+    const char* table;
+    const char* query;
+    void (*unpackEach)(std::string_view, const RecordVisitor&);
+};
+
+const KeptForm keptForms[] = {
+    {"KeptRecords",
+     // The newest row, unless a recovered run came after it: the files of a
+     // killed run are in place, and what they hold is not known.
+     "SELECT Runs.Started, KeptRecords.Records FROM KeptRecords JOIN Runs USING (RunId)"
+     " WHERE KeptRecords.Target = ?1 AND NOT EXISTS (SELECT 1 FROM Runs Later WHERE"
+     " Later.Target = ?1 AND Later.Outcome = 'recovered' AND Later.RunId > KeptRecords.RunId)"
+     " ORDER BY KeptRecords.RunId DESC LIMIT 1",
+     history::unpackEach},
+    {"LastSentRecords",
+     "SELECT Runs.Started, LastSentRecords.Records FROM LastSentRecords JOIN Runs USING (RunId)"
+     " WHERE LastSentRecords.Target = ?",
+     history::unpackEach},
+    {"LastSent",
+     "SELECT Runs.Started, LastSent.Records FROM LastSent JOIN Runs USING (RunId)"
+     " WHERE LastSent.Target = ?",
+     history::unpackEachEarlier},
+};
+
+namespace {
+
+// The records of the run become those kept for its target model.
+void keepRecords(sqlite::Database& db, const std::string& target, int64_t runId,
+                 const SentRecords& records) {
+    sqlite::Statement kept(db, "INSERT INTO KeptRecords VALUES (?, ?, zeroblob(?))");
+    kept.bind(1, runId).bind(2, target).bind(3, int64_t(records.byteCount()));
+    kept.run();
+    db.writeBlob("KeptRecords", "Records", runId, records.chunks());
+}
+
+// The kept records after a send of the items changed since a date: a sent
+// record takes the place of the kept one of its PLU code, the others stay (the
+// scale still holds them), and the codes new to the scale follow in the order
+// sent. A code sent twice counts as first sent, as the preview compares it.
+// The kept records are packed again as they are read, never all unpacked at
+// once: with 100,000 of them, filling that much fresh memory made the entry
+// several times slower.
+SentRecords updatedRecords(const KeptRow& kept, const std::vector<SentRecord>& sent) {
+    struct Change {
+        std::string_view code;
+        const SentRecord* record;
+        bool placed = false;
+    };
+    std::vector<Change> changes;
+    changes.reserve(sent.size());
+    for (const SentRecord& record : sent)
+        changes.push_back({record.pluCode, &record});
+    auto byCode = [](const Change& a, const Change& b) { return a.code < b.code; };
+    std::stable_sort(changes.begin(), changes.end(), byCode);
+    auto sameCode = [](const Change& a, const Change& b) { return a.code == b.code; };
+    changes.erase(std::unique(changes.begin(), changes.end(), sameCode), changes.end());
+    auto changeOf = [&](std::string_view code) -> Change* {
+        auto change =
+            std::lower_bound(changes.begin(), changes.end(), Change{code, nullptr}, byCode);
+        return change != changes.end() && change->code == code ? &*change : nullptr;
+    };
+
+    SentRecords updated;
+    kept.unpackEach([&](const SentRecord& record) {
+        Change* change = changeOf(record.pluCode);
+        updated.add(change ? *change->record : record);
+        if (change)
+            change->placed = true;
+    });
+    for (const SentRecord& record : sent) {
+        const Change* change = changeOf(record.pluCode);
+        if (change->record == &record && !change->placed)
+            updated.add(record);
+    }
+    return updated;
+}
+
+// What a run does to the records kept for its target model, which are what
+// its scale files hold.
+enum class KeptChange { None, Replace, Update, Forget };
+
+KeptChange keptChangeOf(const HistoryEntry& entry, const SentRecords* records) {
+    // Files that reached the disk hold the run's records, also when the run
+    // failed after switching them in.
+    if (records && !entry.files.empty())
+        return entry.changedSince ? KeptChange::Update : KeptChange::Replace;
+    // The files a recovered run switched in came from a killed run whose
+    // records are not known.
+    if (!records && entry.outcome == "recovered")
+        return KeptChange::Forget;
+    return KeptChange::None;
+}
+
+} // namespace
+
+void KeptRow::unpackEach(const RecordVisitor& visit) const {
+    form->unpackEach(packed, visit);
+}
+
+std::optional<KeptRow> keptRow(sqlite::Database& db, const std::string& target) {
+    for (const KeptForm& form : keptForms) {
+        if (!hasTable(db, form.table))
+            continue;
+        sqlite::Statement kept(db, form.query);
+        kept.bind(1, target);
+        if (kept.step())
+            return KeptRow{&form, kept.text(0), kept.text(1)};
+    }
+    return std::nullopt;
+}
+
+bool changeKeptRecords(sqlite::Database& db, const HistoryEntry& entry, int64_t runId,
+                       const SentRecords* records) {
+    switch (keptChangeOf(entry, records)) {
+    case KeptChange::Replace:
+        keepRecords(db, entry.target, runId, *records);
+        return true;
+    case KeptChange::Update:
+        if (std::optional<KeptRow> kept = keptRow(db, entry.target))
+            keepRecords(db, entry.target, runId, updatedRecords(*kept, records->unpacked()));
+        else
+            keepRecords(db, entry.target, runId, *records);
+        return true;
+    case KeptChange::Forget:
+        return true;
+    case KeptChange::None:
+        break;
+    }
+    return false;
+}
+
+void removeRecordsKeptBefore(sqlite::Database& db, const std::string& target, int64_t runId) {
+    sqlite::Statement older(db, "DELETE FROM KeptRecords WHERE Target = ? AND RunId <> ?"
+                                " AND RunId NOT IN (SELECT RunId FROM KeptSends)");
+    older.bind(1, target).bind(2, runId);
+    older.run();
+    for (const KeptForm& earlier : std::span(keptForms).subspan(1))
+        if (hasTable(db, earlier.table)) {
+            std::string sql = std::string("DELETE FROM ") + earlier.table + " WHERE Target = ?";
+            sqlite::Statement remove(db, sql.c_str());
+            remove.bind(1, target);
+            remove.run();
+        }
+}
+
+} // namespace pondus::history
