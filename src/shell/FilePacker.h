@@ -17,9 +17,9 @@ namespace pondus {
 
 // Packs the files of a send while they are written, each line coded against
 // the line before and the coded lines through zlib, so that the send history
-// can keep them. The packing runs on a thread of its own: the
-// send goes on writing meanwhile, and only blocks of a quarter megabyte wait
-// in memory, never a whole file.
+// can keep them. The packing runs on a thread of its own: the send goes on
+// writing meanwhile, and only blocks of BlockSize wait in memory, never a
+// whole file.
 class FilePacker : public FileCopies {
 public:
     FilePacker();
@@ -34,7 +34,7 @@ public:
     // be packed.
     std::optional<std::string> packedOf(const std::string& name);
 
-    static constexpr size_t BlockSize = 256 * 1024;
+    static constexpr size_t BlockSize = 64 * 1024;
 
 private:
     class Stream;
