@@ -55,7 +55,7 @@ const QStringList WeightBases = {"1 KG", "100 G", "1 G", "1 MG"};
 // The target models whose export routine fixes the file name itself.
 bool isFixedFileTarget(const QString& target) {
     const TargetModel* model = findTargetModel(encodeText(target));
-    return model && model->fixedFile;
+    return model && model->targetFileField == TargetFileField::Locked;
 }
 
 // The picker's filter "name|mask|name|mask" as the names a file dialog shows;
@@ -612,7 +612,8 @@ void TfrmPonder::showSelections() {
     m_setOptions.insert(m_targetCombo);
     m_targetLabel->setText(decodeText(target));
 
-    if (const TargetModel* model = findTargetModel(target); model && model->forcesBarcodePlu) {
+    if (const TargetModel* model = findTargetModel(target);
+        model && model->barcodeBox == BarcodeBox::TickedAndLocked) {
         m_barcodeIsPluBox->setChecked(true);
         m_barcodeIsPluBox->setEnabled(false);
     }

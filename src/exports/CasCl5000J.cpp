@@ -11,6 +11,7 @@
 // UnitPrice are the description and price fields. Beside it the PLU list file
 // gets one line per item (pluListLine). Three record paths: KELP, MARTEN POS
 // V8, and TILLV10 for every other source system.
+#include "data/RecordPaths.h"
 #include "data/RecordSet.h"
 #include "exports/CasCommon.h"
 #include "exports/ExportRun.h"
@@ -25,7 +26,7 @@ namespace {
 // MARTEN POS V8: sales mode "2" when M_SALES_MODE is "1", shelf life from
 // M_SHELF_LIFE, both only when the item has a Mas_Stock_Scale row.
 CasRecord v8Record(ExportRun& run, const PathSets& sets, const CasSettings& settings) {
-    CasRecord record{prepareV8Record(run, sets.stock, *sets.price), "", settings.salesMode, "",
+    CasRecord record{run.records().v8Record(sets.stock, *sets.price), "", settings.salesMode, "",
                      settings.shelfLife};
     if (!sets.weight->isEmpty()) {
         if (v8FixedPrice(*sets.weight))
@@ -39,7 +40,7 @@ CasRecord v8Record(ExportRun& run, const PathSets& sets, const CasSettings& sett
 // KELP: the stock record carries the scale data; the codes lose the flag code.
 CasRecord kelpRecord(ExportRun& run, const PathSets& sets, const CasSettings& settings) {
     const RecordSet& stock = sets.stock;
-    CasRecord record{prepareKelpRecord(run, stock), "", settings.salesMode, "",
+    CasRecord record{run.records().kelpRecord(stock), "", settings.salesMode, "",
                      std::to_string(stock.asInteger("M_Scale_Shelf_Life"))};
     if (!stock.isNull("M_Scale_Sales_Mode") && stock.asText("M_Scale_Sales_Mode") == "1")
         record.salesMode = "2";

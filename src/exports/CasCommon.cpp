@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "data/DataModule.h"
 #include "data/RecordSet.h"
+#include "exports/DirectSend.h"
 #include "exports/ExportRun.h"
 #include "exports/TargetModels.h"
 #include "settings/IniFile.h"
@@ -33,8 +34,8 @@ void cutCasCodes(CasRecord& record) {
 }
 
 CasRecord casTillv10Record(ExportRun& run, const PathSets& sets, const CasSettings& settings) {
-    CasRecord record{run.prepareStockRecord(sets.stock, *sets.price), "", settings.salesMode, "",
-                     settings.shelfLife};
+    CasRecord record{run.records().tillv10Record(sets.stock, *sets.price), "", settings.salesMode,
+                     "", settings.shelfLife};
     if (std::optional<std::string> status = weightStatusOf(*sets.weight)) {
         if (isFixedPriceStatus(*status))
             record.salesMode = "1";
@@ -53,7 +54,7 @@ void runCasExport(SendContext& context, const CasModel& model) {
         generalValues.push_back(context.settings.readString("GENERAL", key, ""));
     ensureLogTempFolder(context);
 
-    SourcePath path = recordPathOf(model.model, context.source);
+    SourcePath path = model.model.recordPathFor(context.source);
     CasRecordOf recordOf = casRecordOf(path);
     PathSets sets = pathSetsOf(context.data, path);
     applyChangedSince(context, path);

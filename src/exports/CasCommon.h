@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/PluRecord.h"
-#include "exports/DirectSend.h"
+#include "data/RecordPaths.h"
 
 #include <string>
 #include <string_view>

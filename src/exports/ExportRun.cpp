@@ -15,14 +15,16 @@
 namespace pondus {
 
 ExportRun::ExportRun(SendContext& context) : m_context(context) {
-    m_clock = {formatYYYYMMDD(context.clock), formatHHMM(context.clock)};
+    m_terms.clock = {formatYYYYMMDD(context.clock), formatHHMM(context.clock)};
+    m_terms.flagCode = context.flagCode;
+    m_terms.v8PriceLevel = context.v8PriceLevel;
     context.frontend.showProgress();
     try {
         IniFile& settings = context.settings;
         int plu = settings.readWholeNumberText("GENERAL", "CALCULATION_PLU", "0");
         int scale = settings.readWholeNumberText("GENERAL", "CALCULATION_SCALE", "1");
         int factor = settings.readWholeNumberText("GENERAL", "CALCULATION_VALUE", "1");
-        m_scaling = scalingFromPositions(plu, scale, factor);
+        m_terms.scaling = scalingFromPositions(plu, scale, factor);
     } catch (...) {
         context.frontend.closeProgress();
         throw;
@@ -41,9 +43,9 @@ ExportRun::~ExportRun() {
 
 void ExportRun::readWidths() {
     const IniFile& settings = m_context.settings;
-    m_widths.code = readWidth(settings, section(), "SOURCE_PLUL");
-    m_widths.price = readWidth(settings, section(), "SOURCE_PRICEL");
-    m_widths.description = readWidth(settings, section(), "SOURCE_DESCL");
+    m_terms.widths.code = readWidth(settings, section(), "SOURCE_PLUL");
+    m_terms.widths.price = readWidth(settings, section(), "SOURCE_PRICEL");
+    m_terms.widths.description = readWidth(settings, section(), "SOURCE_DESCL");
 }
 
 void ExportRun::walk(RecordSet& stock, RecordSet* price, const Files& files,
@@ -137,38 +139,6 @@ void ExportRun::logLine(std::string_view line) {
     m_context.frontend.appendLog2(line);
 }
 
-PluRecord ExportRun::prepareStockRecord(const RecordSet& stock, const RecordSet& price,
-                                        bool readsBarcode) {
-    std::string pluCode = stock.asText("M_PluCode");
-    std::string itemCode;
-    if (readsBarcode)
-        itemCode = barcodeIsPluCode() ? pluCode : stock.asText("M_Barcode");
-    std::string formattedPrice = formattedPriceOf(price, m_clock, m_scaling);
-    return completeRecord(std::move(pluCode), std::move(itemCode), std::move(formattedPrice),
-                          stock.asText("M_Desc"));
-}
-
-// Read again only when the settings file changed, so that a value saved
-// during the send still reaches the records that follow.
-bool ExportRun::barcodeIsPluCode() {
-    uint64_t version = m_context.settings.version();
-    if (version != m_settingsVersion) {
-        m_settingsVersion = version;
-        m_barcodeIsPluCode = m_context.settings.readBool("GENERAL", "BARCODE_PLUCODE", false);
-    }
-    return m_barcodeIsPluCode;
-}
-
-PluRecord ExportRun::completeRecord(std::string pluCode, std::string itemCode,
-                                    std::string formattedPrice, std::string_view description) {
-    PluRecord record;
-    record.pluCode = std::move(pluCode);
-    record.itemCode = std::move(itemCode);
-    record.formattedPrice = std::move(formattedPrice);
-    completePluRecord(record, description, m_widths);
-    return record;
-}
-
 void ExportRun::finishWithMessage() {
     m_context.frontend.showMessage("Data Export Completed");
     finish();
@@ -200,7 +170,7 @@ void writeStockFile(ExportRun& run, const LineOf& lineOf, bool readsBarcode) {
     RecordSet& stock = run.context().data.tblStock();
     RecordSet& price = run.context().data.tblStockPrice();
     run.walk(stock, &price, {run.context().targetFile, std::nullopt, std::nullopt}, [&] {
-        PluRecord plu = run.prepareStockRecord(stock, price, readsBarcode);
+        PluRecord plu = run.records().tillv10Record(stock, price, readsBarcode);
         std::string line = lineOf(plu);
         return ExportRun::RecordLines{std::move(plu), std::move(line), "", {}};
     });

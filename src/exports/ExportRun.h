@@ -1,9 +1,9 @@
 #pragma once
 
 #include "data/PluRecord.h"
+#include "data/RecordPaths.h"
 #include "exports/SendContext.h"
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -58,14 +58,8 @@ public:
     void walk(RecordSet& stock, RecordSet* price, const Files& files,
               const std::function<RecordLines()>& linesOf);
 
-    // The steps shared by every TILLV10 record: PLU code, item code (the PLU
-    // code when GENERAL/BARCODE_PLUCODE is yes), effective price, price text,
-    // description and fields.
-    PluRecord prepareStockRecord(const RecordSet& stock, const RecordSet& price,
-                                 bool readsBarcode = true);
-    // The fields of a record whose codes, price and description come from elsewhere.
-    PluRecord completeRecord(std::string pluCode, std::string itemCode, std::string formattedPrice,
-                             std::string_view description);
+    // Prepares the records of the walk with the run's clock, scaling and widths.
+    RecordPreparer& records() { return m_records; }
 
     // Shows "Data Export Completed", then restores the window.
     void finishWithMessage();
@@ -74,9 +68,9 @@ public:
 
     SendContext& context() { return m_context; }
     const std::string& section() const { return m_context.target; }
-    const Clock& clock() const { return m_clock; }
-    const Scaling& scaling() const { return m_scaling; }
-    const FieldWidths& widths() const { return m_widths; }
+    const Clock& clock() const { return m_terms.clock; }
+    const Scaling& scaling() const { return m_terms.scaling; }
+    const FieldWidths& widths() const { return m_terms.widths; }
     int lineCounter() const { return m_lineCounter; }
 
 private:
@@ -88,18 +82,14 @@ private:
     void advance();
     void logRecord(const PluRecord& record, const ScaleParts& parts);
     void logLine(std::string_view line);
-    bool barcodeIsPluCode();
 
     SendContext& m_context;
-    Clock m_clock;
-    Scaling m_scaling;
-    FieldWidths m_widths;
+    RecordTerms m_terms;
+    RecordPreparer m_records{m_context.settings, m_terms};
     int m_recordCount = 0;
     int m_progressCounter = 0;
     int m_lineCounter = 0;
     bool m_finished = false;
-    uint64_t m_settingsVersion = 0; // none read yet: every read makes it at least 1
-    bool m_barcodeIsPluCode = false;
 };
 
 // A field width: no scale line needs more, and a mistyped one would fill the

@@ -105,7 +105,7 @@ void exportIshidaAstraXt(SendContext& context) {
     RecordSet& weight = context.data.qryWeight();
     applyChangedSince(context, SourcePath::Tillv10);
     run.walk(stock, &price, {context.targetFile, settings.headerLine(), settings.listFile}, [&] {
-        PluRecord record = run.prepareStockRecord(stock, price);
+        PluRecord record = run.records().tillv10Record(stock, price);
         ScaleFields fields = ishidaScaleFields(weight, columnFields);
         std::string line = astraLine(record, fields, defaults);
         std::string listLine =

@@ -11,6 +11,7 @@
 // in the section. Beside it the PLU list file gets one line per item.
 #include "base/Text.h"
 #include "data/DataModule.h"
+#include "data/RecordPaths.h"
 #include "data/RecordSet.h"
 #include "exports/DirectSend.h"
 #include "exports/ExportRun.h"
@@ -187,12 +188,12 @@ private:
 };
 
 Bc4000Record tillv10Record(ExportRun& run, const PathSets& sets, const ScaleFields& defaults) {
-    PluRecord plu = run.prepareStockRecord(sets.stock, *sets.price);
+    PluRecord plu = run.records().tillv10Record(sets.stock, *sets.price);
     return {std::move(plu), ishidaScaleFields(*sets.weight, defaults), sets.stock.asText("M_Type")};
 }
 
 Bc4000Record v8Record(ExportRun& run, const PathSets& sets, ScaleFields fields) {
-    PluRecord plu = prepareV8Record(run, sets.stock, *sets.price);
+    PluRecord plu = run.records().v8Record(sets.stock, *sets.price);
     const RecordSet& weight = *sets.weight;
     if (!weight.isEmpty()) {
         if (v8FixedPrice(weight))
@@ -206,7 +207,7 @@ Bc4000Record v8Record(ExportRun& run, const PathSets& sets, ScaleFields fields) 
 
 Bc4000Record kelpRecord(ExportRun& run, const PathSets& sets) {
     const RecordSet& stock = sets.stock;
-    PluRecord plu = prepareKelpRecord(run, stock);
+    PluRecord plu = run.records().kelpRecord(stock);
     ScaleFields fields{blankControlBytes(stock.asText("M_Scale_Sales_Mode")),
                        std::to_string(stock.asInteger("M_Scale_Shelf_Life")),
                        blankControlBytes(stock.asText("M_Scale_Date_Flag"))};
@@ -227,7 +228,7 @@ void exportIshidaBc4000(SendContext& context) {
     Bc4000Line line(ini, run.section(), settings, ini.readString(run.section(), "Desc", "2,"));
     ensureLogTempFolder(context);
 
-    SourcePath path = recordPathOf(model, context.source);
+    SourcePath path = model.recordPathFor(context.source);
     PathSets sets = pathSetsOf(context.data, path);
     applyChangedSince(context, path);
     run.walk(sets.stock, sets.price, {context.targetFile, settings.headerLine(), settings.listFile},

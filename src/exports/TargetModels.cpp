@@ -1,6 +1,6 @@
 #include "exports/TargetModels.h"
 
-#include "exports/DirectSend.h"
+#include "data/SourceSystems.h"
 #include "exports/Exports.h"
 
 #include <iterator>
@@ -19,86 +19,93 @@ constexpr TargetModel models[] = {
     {.id = IshidaBc3000,
      .name = "ISHIDA BC-3000",
      .routine = exportIshidaBc3000,
-     .tillv10Only = true,
-     .records = ModelRecords::Tillv10,
+     .sources = TakenSources::Tillv10Only,
+     .records = {.kelp = SourcePath::Tillv10, .martenV8 = SourcePath::Tillv10},
      .targetFile = "Data\\Scale\\ScaleLink_Pro_V2.txt",
-     .fixedFile = false,
-     .forcesBarcodePlu = false,
+     .targetFileField = TargetFileField::Editable,
+     .barcodeBox = BarcodeBox::AsStored,
      .link = plainFile},
     {.id = BizerbaBc815,
      .name = "BIZERBA BC-815",
      .routine = exportBizerbaBc815,
-     .tillv10Only = true,
-     .records = ModelRecords::Tillv10,
+     .sources = TakenSources::Tillv10Only,
+     .records = {.kelp = SourcePath::Tillv10, .martenV8 = SourcePath::Tillv10},
      .targetFile = "Data\\Scale\\BC815.txt",
-     .fixedFile = false,
-     .forcesBarcodePlu = false,
+     .targetFileField = TargetFileField::Editable,
+     .barcodeBox = BarcodeBox::AsStored,
      .link = plainFile},
     {.id = ScaleLinkProV3,
      .name = "SCALELINK PRO V3",
      .routine = exportScaleLinkProV3,
-     .tillv10Only = true,
-     .records = ModelRecords::Tillv10,
+     .sources = TakenSources::Tillv10Only,
+     .records = {.kelp = SourcePath::Tillv10, .martenV8 = SourcePath::Tillv10},
      .targetFile = "Data\\Scale\\ScaleLink_Pro_V3.txt",
-     .fixedFile = false,
-     .forcesBarcodePlu = false,
+     .targetFileField = TargetFileField::Editable,
+     .barcodeBox = BarcodeBox::AsStored,
      .link = plainFile},
     {.id = ScaleLinkProV31I,
      .name = "SCALELINK PRO V31I",
      .routine = exportScaleLinkProV31I,
-     .tillv10Only = true,
-     .records = ModelRecords::Tillv10,
+     .sources = TakenSources::Tillv10Only,
+     .records = {.kelp = SourcePath::Tillv10, .martenV8 = SourcePath::Tillv10},
      .targetFile = "Data\\Scale\\ScaleLink_Pro_V31I.txt",
-     .fixedFile = false,
-     .forcesBarcodePlu = false,
+     .targetFileField = TargetFileField::Editable,
+     .barcodeBox = BarcodeBox::AsStored,
      .link = plainFile},
     {.id = IshidaAstraXt,
      .name = "ISHIDA ASTRA XT (DIRECT SEND)",
      .routine = exportIshidaAstraXt,
-     .tillv10Only = true,
-     .records = ModelRecords::Tillv10,
+     .sources = TakenSources::Tillv10Only,
+     .records = {.kelp = SourcePath::Tillv10, .martenV8 = SourcePath::Tillv10},
      .targetFile = "Log\\Temp\\SendPlu.txt",
-     .fixedFile = true,
-     .forcesBarcodePlu = false,
-     .link = {"IshidaDriver.exe", "Log\\Temp\\SendPlu2.txt", "ScaleSetup.txt",
-              "Log\\Temp\\IshidaDrvLog.log"}},
+     .targetFileField = TargetFileField::Locked,
+     .barcodeBox = BarcodeBox::AsStored,
+     .link = {.runExe = "IshidaDriver.exe",
+              .listFile = "Log\\Temp\\SendPlu2.txt",
+              .setupFile = "ScaleSetup.txt",
+              .logFile = "Log\\Temp\\IshidaDrvLog.log"}},
     {.id = IshidaBc4000,
      .name = "ISHIDA BC4000 (DIRECT SEND)",
      .routine = exportIshidaBc4000,
-     .tillv10Only = false,
-     .records = ModelRecords::OfTheSource,
+     .sources = TakenSources::Every,
+     .records = {.kelp = SourcePath::Kelp, .martenV8 = SourcePath::MartenV8},
      .targetFile = "Log\\Temp\\SendPluBC4000.txt",
-     .fixedFile = true,
-     .forcesBarcodePlu = false,
-     .link = {"IshidaDriverSlpV.exe", "Log\\Temp\\SendPlu2BC4000.txt", "ScaleSetupBC4000.txt",
-              "Log\\Temp\\IshidaDrvLogBC4000.log"}},
+     .targetFileField = TargetFileField::Locked,
+     .barcodeBox = BarcodeBox::AsStored,
+     .link = {.runExe = "IshidaDriverSlpV.exe",
+              .listFile = "Log\\Temp\\SendPlu2BC4000.txt",
+              .setupFile = "ScaleSetupBC4000.txt",
+              .logFile = "Log\\Temp\\IshidaDrvLogBC4000.log"}},
     {.id = CasCl5000J,
      .name = "CAS CL5000J",
      .routine = exportCasCl5000J,
-     .tillv10Only = false,
-     .records = ModelRecords::OfTheSource,
+     .sources = TakenSources::Every,
+     .records = {.kelp = SourcePath::Kelp, .martenV8 = SourcePath::MartenV8},
      .targetFile = "Scale\\CAS\\PLU-Down-CL5000J.txt",
-     .fixedFile = true,
-     .forcesBarcodePlu = true,
-     .link = {"Scale\\Cas\\CasLink.exe", "Scale\\Cas\\Plu-Down2-CL5000J.txt", "", ""}},
+     .targetFileField = TargetFileField::Locked,
+     .barcodeBox = BarcodeBox::TickedAndLocked,
+     .link = {.runExe = "Scale\\Cas\\CasLink.exe",
+              .listFile = "Scale\\Cas\\Plu-Down2-CL5000J.txt"}},
     {.id = CasCl5500J,
      .name = "CAS CL5500J",
      .routine = exportCasCl5500J,
-     .tillv10Only = false,
-     .records = ModelRecords::Tillv10,
+     .sources = TakenSources::Every,
+     .records = {.kelp = SourcePath::Tillv10, .martenV8 = SourcePath::Tillv10},
      .targetFile = "Scale\\CL5500\\PLU-Down-CL5000J.txt",
-     .fixedFile = true,
-     .forcesBarcodePlu = true,
-     .link = {"Scale\\CL5500\\CasLink.exe", "Scale\\CL5500\\Plu-Down2-CL5000J.txt", "", ""}},
+     .targetFileField = TargetFileField::Locked,
+     .barcodeBox = BarcodeBox::TickedAndLocked,
+     .link = {.runExe = "Scale\\CL5500\\CasLink.exe",
+              .listFile = "Scale\\CL5500\\Plu-Down2-CL5000J.txt"}},
     {.id = CasCl5200J,
      .name = "CAS CL5200J",
      .routine = exportCasCl5200J,
-     .tillv10Only = false,
-     .records = ModelRecords::Tillv10,
+     .sources = TakenSources::Every,
+     .records = {.kelp = SourcePath::Tillv10, .martenV8 = SourcePath::Tillv10},
      .targetFile = otherTargetFile,
-     .fixedFile = false,
-     .forcesBarcodePlu = false,
-     .link = {"Scale\\CL5500\\CasLink.exe", "Scale\\CL5500\\Plu-Down2-CL5000J.txt", "", ""}},
+     .targetFileField = TargetFileField::Editable,
+     .barcodeBox = BarcodeBox::AsStored,
+     .link = {.runExe = "Scale\\CL5500\\CasLink.exe",
+              .listFile = "Scale\\CL5500\\Plu-Down2-CL5000J.txt"}},
 };
 
 constexpr bool rowsInIdOrder() {
@@ -110,6 +117,21 @@ constexpr bool rowsInIdOrder() {
 static_assert(rowsInIdOrder(), "targetModel() finds a row by its id's position");
 
 } // namespace
+
+bool TargetModel::takes(std::string_view source) const {
+    return sources == TakenSources::Every || sourceSystemOf(source) == SourceSystem::Tillv10;
+}
+
+SourcePath TargetModel::recordPathFor(std::string_view source) const {
+    switch (sourceSystemOf(source)) {
+    case SourceSystem::Kelp:
+        return records.kelp;
+    case SourceSystem::MartenV8:
+        return records.martenV8;
+    default:
+        return SourcePath::Tillv10;
+    }
+}
 
 std::span<const TargetModel> targetModels() {
     return models;
@@ -124,10 +146,6 @@ const TargetModel* findTargetModel(std::string_view name) {
 
 const TargetModel& targetModel(TargetModelId id) {
     return models[size_t(id)];
-}
-
-SourcePath recordPathOf(const TargetModel& model, std::string_view source) {
-    return model.records == ModelRecords::Tillv10 ? SourcePath::Tillv10 : sourcePathOf(source);
 }
 
 } // namespace pondus

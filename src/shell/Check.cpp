@@ -5,8 +5,8 @@
 #include "base/Text.h"
 #include "data/DataModule.h"
 #include "data/PluRecord.h"
+#include "data/RecordPaths.h"
 #include "data/SourceSystems.h"
-#include "exports/DirectSend.h"
 #include "exports/ExportRun.h"
 #include "exports/SendContext.h"
 #include "exports/TargetModels.h"
@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <numeric>
 
 namespace pondus {
@@ -38,10 +37,6 @@ class NoStarter : public ProgramStarter {
 public:
     void start(const std::string&, const std::vector<std::string>&) override {}
 };
-
-bool hasControlBytes(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), isControlByte);
-}
 
 // The problems of one target model, in the order they are found.
 class Report {
@@ -122,16 +117,16 @@ void checkFiles(const IniFile& settings, const TargetModel& model, const std::st
                 Report& report) {
     std::string targetFile = settings.readString(model.name, "TARGET_FILE", "");
     if (targetFile.empty())
-        targetFile = defaultTargetFile(model.name, appFolder);
+        targetFile = defaultTargetFile(&model, appFolder);
     std::vector<std::string> written{targetFile};
-    if (!model.link.runExe.empty())
+    if (model.hasLinkProgram())
         written.push_back(settings.readString(model.name, "TARGET_FILE_2", model.link.listFile));
     for (const std::string& name : written) {
         std::string folder = folderOf(name);
         if (!folder.empty() && !folderExists(folder))
             report.add("folder-missing", "The folder of " + name + " does not exist");
     }
-    if (model.link.runExe.empty())
+    if (!model.hasLinkProgram())
         return;
     std::string runExe = settings.readString(model.name, "TARGET_RUN_EXE", model.link.runExe);
     std::string program = joinName(appFolder, runExe);
@@ -394,33 +389,9 @@ private:
     std::vector<std::string> m_jumps;
 };
 
-// The raw texts of a stock record that reach the scale, by source path.
-bool recordHasControlBytes(const RecordSet& stock, SourcePath path) {
-    static const std::map<SourcePath, std::vector<const char*>> fields = {
-        {SourcePath::Tillv10, {"M_PluCode", "M_Barcode", "M_Desc"}},
-        {SourcePath::MartenV8, {"M_Stock_Code", "M_Barcode", "M_Desc"}},
-        {SourcePath::Kelp, {"M_Scan_Code", "M_Name"}},
-    };
-    return std::any_of(fields.at(path).begin(), fields.at(path).end(), [&](const char* field) {
-        return !stock.isNull(field) && hasControlBytes(stock.asText(field));
-    });
-}
-
-PluRecord prepareRecord(ExportRun& run, const PathSets& sets, SourcePath path) {
-    switch (path) {
-    case SourcePath::MartenV8:
-        return prepareV8Record(run, sets.stock, *sets.price);
-    case SourcePath::Kelp:
-        return prepareKelpRecord(run, sets.stock);
-    case SourcePath::Tillv10:
-        break;
-    }
-    return run.prepareStockRecord(sets.stock, *sets.price);
-}
-
 void checkRecords(SendContext& context, const TargetModel& model, Report& report,
                   std::optional<Guards>& guards) {
-    SourcePath path = recordPathOf(model, context.source);
+    SourcePath path = model.recordPathFor(context.source);
     PathSets sets = pathSetsOf(context.data, path);
     if (!sets.stock.isOpen())
         return;
@@ -431,8 +402,8 @@ void checkRecords(SendContext& context, const TargetModel& model, Report& report
         sets.price->first();
     for (sets.stock.first(); !sets.stock.eof(); sets.stock.next()) {
         try {
-            PluRecord record = prepareRecord(run, sets, path);
-            findings.add(record, recordHasControlBytes(sets.stock, path));
+            PluRecord record = run.records().recordOf(path, sets);
+            findings.add(record, sentTextsHaveControlBytes(sets.stock, path));
             if (guards)
                 guards->add(record);
         } catch (const Error& error) {
@@ -493,7 +464,7 @@ std::vector<CheckProblem> runCheck(const CheckRequest& request, const std::strin
         bool readable = checkSettings(settings, *model, report);
         readable = checkWidths(settings, *model, report) && readable;
         checkFiles(settings, *model, appFolder, report);
-        if (!readable || (model->tillv10Only && !tillv10))
+        if (!readable || !model->takes(request.source))
             continue;
         SendContext context{
             .appFolder = appFolder,

@@ -24,27 +24,26 @@ namespace pondus {
 
 namespace {
 
-// The checks before anything changes: the target's model, or nullptr when a
-// message box refused the send.
-const TargetModel* checkedTargetModel(const SendRequest& request, const Session& session,
-                                      Frontend& frontend) {
+// The checks before anything changes, on the row of the target text (nullptr
+// when it names no model); false when a message box refused the send.
+bool sendAllowed(const TargetModel* model, const SendRequest& request, const Session& session,
+                 Frontend& frontend) {
     // A text that names no model would otherwise run to the end, write
     // nothing and count as a completed send.
-    const TargetModel* model = findTargetModel(request.target);
     if (!model) {
         frontend.showErrorMessage("No scale model \"" + request.target + "\"");
-        return nullptr;
+        return false;
     }
     const bool tillv10 = sourceSystemOf(request.source) == SourceSystem::Tillv10;
     if (tillv10 && !aliasKnown(session.appFolder, "POSAPP")) {
         frontend.showErrorMessage("No Alias : [POSAPP]");
-        return nullptr;
+        return false;
     }
-    if (model->tillv10Only && !tillv10) {
+    if (!model->takes(request.source)) {
         frontend.showErrorMessage(std::string("Model No Supported") + " !");
-        return nullptr;
+        return false;
     }
-    return model;
+    return true;
 }
 
 void storeSendDefaults(const SendRequest& request, IniFile& settings) {
@@ -244,11 +243,10 @@ void finishInterruptedRuns(Session& session, Frontend& frontend) {
 
 namespace {
 
-SendResult checkAndExport(const SendRequest& request, Session& session, Frontend& frontend,
-                          ProgramStarter& starter, const RecordSink& sink, FileSwitch& fileSwitch,
-                          FileCopies* fileCopies = nullptr) {
-    const TargetModel* model = checkedTargetModel(request, session, frontend);
-    if (!model)
+SendResult checkAndExport(const TargetModel* model, const SendRequest& request, Session& session,
+                          Frontend& frontend, ProgramStarter& starter, const RecordSink& sink,
+                          FileSwitch& fileSwitch, FileCopies* fileCopies = nullptr) {
+    if (!sendAllowed(model, request, session, frontend))
         return SendResult::Refused;
 
     frontend.setSendEnabled(false);
@@ -285,8 +283,8 @@ SendResult runSend(const SendRequest& request, Session& session, Frontend& front
         packer.emplace();
     FilePacker* packing = packer ? &*packer : nullptr;
     FileSwitch fileSwitch({request.target, request.source, started});
-    SendResult result =
-        checkAndExport(request, session, recorder, recorder, recorder.sink(), fileSwitch, packing);
+    SendResult result = checkAndExport(findTargetModel(request.target), request, session, recorder,
+                                       recorder, recorder.sink(), fileSwitch, packing);
     recordSend(request, session, recorder, started, result, fileSwitch.files(), packing, keepSends);
     fileSwitch.finish();
     return result;
@@ -309,7 +307,8 @@ SendResult runSendWithoutHistory(const SendRequest& request, Session& session, F
     if (trimBlanks(request.targetLabel).empty())
         return SendResult::NothingToDo;
     FileSwitch fileSwitch({request.target, request.source, ""});
-    return checkAndExport(request, session, frontend, starter, sink, fileSwitch);
+    return checkAndExport(findTargetModel(request.target), request, session, frontend, starter,
+                          sink, fileSwitch);
 }
 
 } // namespace pondus

@@ -50,7 +50,10 @@ RegisterValues readRegisterValues(const std::string& appFolder) {
 }
 
 std::string defaultTargetFile(std::string_view target, const std::string& appFolder) {
-    const TargetModel* model = findTargetModel(target);
+    return defaultTargetFile(findTargetModel(target), appFolder);
+}
+
+std::string defaultTargetFile(const TargetModel* model, const std::string& appFolder) {
     return appFolder + "\\" + std::string(model ? model->targetFile : otherTargetFile);
 }
 

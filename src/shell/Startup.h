@@ -7,6 +7,8 @@
 
 namespace pondus {
 
+struct TargetModel;
+
 inline constexpr const char* InstanceLockName = "POS_SCALE_BRIDGE";
 inline constexpr const char* ApplicationTitle = "Pondus";
 inline constexpr const char* LanguageFolder = "System\\Setting\\Language";
@@ -32,8 +34,10 @@ struct RegisterValues {
 };
 RegisterValues readRegisterValues(const std::string& appFolder);
 
-// The target file stored at start-up for a target model whose section has none.
+// The target file stored at start-up for a target model whose section has none;
+// a text that names no model (nullptr) has one too.
 std::string defaultTargetFile(std::string_view target, const std::string& appFolder);
+std::string defaultTargetFile(const TargetModel* model, const std::string& appFolder);
 
 // The source file shown at start-up: SOURCE_FILE of the source's section,
 // storing app folder\Data\Scale\Scale.txt first when it is empty and the

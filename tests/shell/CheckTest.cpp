@@ -125,7 +125,8 @@ TEST_P(CheckedRecords, CheckExaminesExactlyTheRecordsTheSendWrites) {
             fs::remove(app.path() / "Out.txt");
             std::set<std::string> examined = examinedByCheck(source, target);
             auto [result, boxes] = send(source, target);
-            const bool refused = model.tillv10Only && std::string(source) != "TILLV10";
+            const bool refused =
+                model.sources == TakenSources::Tillv10Only && std::string(source) != "TILLV10";
             EXPECT_EQ(result, refused ? SendResult::Refused : SendResult::Completed)
                 << testing::PrintToString(boxes);
             std::set<std::string> written = tagsInWrittenFile();
