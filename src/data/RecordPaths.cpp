@@ -20,6 +20,9 @@ std::string midPart(std::string_view text, size_t start, int count) {
     return leftPart(text.substr(start), count);
 }
 
+// The stock record's PLU code field on the TILLV10, MARTEN POS V8 and KELP paths.
+constexpr std::string_view pluCodeFields[] = {"M_PluCode", "M_Stock_Code", "M_Scan_Code"};
+
 constexpr std::string_view tillv10SentTexts[] = {"M_PluCode", "M_Barcode", "M_Desc"};
 constexpr std::string_view v8SentTexts[] = {"M_Stock_Code", "M_Barcode", "M_Desc"};
 constexpr std::string_view kelpSentTexts[] = {"M_Scan_Code", "M_Name"};
@@ -124,6 +127,13 @@ PluRecord RecordPreparer::completed(std::string pluCode, std::string itemCode,
     record.formattedPrice = std::move(formattedPrice);
     completePluRecord(record, description, m_terms.widths);
     return record;
+}
+
+std::optional<std::string> pluCodeOf(const RecordSet& stock) {
+    for (std::string_view field : pluCodeFields)
+        if (stock.hasField(field) && !stock.isNull(field))
+            return stock.asText(field);
+    return std::nullopt;
 }
 
 bool sentTextsHaveControlBytes(const RecordSet& stock, SourcePath path) {

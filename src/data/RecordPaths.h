@@ -3,6 +3,7 @@
 #include "data/PluRecord.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The record paths: the store records a send walks (those of TILLV10, of the
@@ -68,6 +69,10 @@ private:
     uint64_t m_settingsVersion = 0; // none read yet: every read makes it at least 1
     bool m_barcodeIsPluCode = false;
 };
+
+// The PLU code of a stock record of any path, to name the item in an error;
+// none when the set has no PLU code field that is not NULL.
+std::optional<std::string> pluCodeOf(const RecordSet& stock);
 
 // Whether a text of the stock record that reaches the scale holds a control
 // byte, which the record carries as a blank.

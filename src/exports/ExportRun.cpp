@@ -79,19 +79,13 @@ void ExportRun::walk(RecordSet& stock, RecordSet* price, const Files& files,
     switchIn(completed);
 }
 
-// The stock record's PLU code field, by record path.
-constexpr std::string_view PluCodeFields[] = {"M_PluCode", "M_Stock_Code", "M_Scan_Code"};
-
 ExportRun::RecordLines ExportRun::linesOfItem(const RecordSet& stock,
                                               const std::function<RecordLines()>& linesOf) {
     try {
         return linesOf();
     } catch (Error& error) {
-        for (std::string_view field : PluCodeFields)
-            if (stock.hasField(field) && !stock.isNull(field)) {
-                error.within("item " + stock.asText(field));
-                break;
-            }
+        if (std::optional<std::string> code = pluCodeOf(stock))
+            error.within("item " + *code);
         throw;
     }
 }
