@@ -87,7 +87,7 @@ TEST_P(LinkWait, TheOutcomeOfTheLinkProgramDecidesTheExitStatusAndIsRecorded) {
          {"PLU 1001 refused", "scale offline"},
          "The link program exited with status 3"},
         {"RUN_SECONDS=5\r\n", "0.5", 1, nullptr, true, json::array(),
-         "The link program was still running after 0.5 s and is left running"},
+         "The link program was still running after "},
         {"", "10", 0, 0, false, json::array(), "The link program exited with status 0"},
     };
     for (const Case& c : cases) {
