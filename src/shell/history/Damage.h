@@ -23,6 +23,9 @@ struct MovedAside {
     std::optional<std::filesystem::path> copy;
     std::string warning;
 };
+
+// Moves the damaged history, with its journal, to History.damaged-<time>.db
+// beside it (-2, -3 ... when that name is taken), never over an earlier copy.
 MovedAside moveAsideDamaged(const std::filesystem::path& file, const std::string& problem);
 
 } // namespace pondus::history
