@@ -3,6 +3,9 @@
 #include "base/Error.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <zlib.h>
 
 namespace pondus {
@@ -27,16 +30,34 @@ void putNumber(std::string& out, size_t number) {
 // fixed-width or separated fields in which a few bytes change from one item
 // to the next, so the coded lines are a fifth of the file, and zlib packs
 // those several times quicker and smaller than the file itself.
+// How many bytes at the start of a and b are the same, of at most count;
+// eight at a time where the machine's byte order allows.
+size_t sameBytes(const char* a, const char* b, size_t count) {
+    size_t at = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; at + 8 <= count; at += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, a + at, 8);
+            std::memcpy(&y, b + at, 8);
+            if (x != y)
+                return at + size_t(std::countr_zero(x ^ y) / 8);
+        }
+    }
+    while (at < count && a[at] == b[at])
+        ++at;
+    return at;
+}
+
 void putLineDifference(std::string_view line, std::string_view previous, std::string& out) {
     putNumber(out, line.size());
     const size_t common = std::min(line.size(), previous.size());
     size_t at = 0;
     while (at < line.size()) {
+        size_t same =
+            sameBytes(line.data() + at, previous.data() + at, common - std::min(common, at));
+        putNumber(out, same);
+        at += same;
         size_t start = at;
-        while (at < common && line[at] == previous[at])
-            ++at;
-        putNumber(out, at - start);
-        start = at;
         while (at < line.size() && !(at < common && line[at] == previous[at]))
             ++at;
         putNumber(out, at - start);
@@ -157,6 +178,8 @@ private:
 
     // The lines that end in the bytes, and the last one when the file ends;
     // a line that goes on into the next block waits in m_line.
+    // The line before is looked at where it lies, in the block or in
+    // m_line, and copied only when its block is done with.
     void codeLines(std::string_view bytes, bool last) {
         for (size_t end; (end = bytes.find('\n')) != std::string_view::npos;
              bytes.remove_prefix(end + 1)) {
@@ -165,16 +188,28 @@ private:
             } else {
                 m_line.append(bytes.substr(0, end));
                 codeLine(m_line);
+                m_lineBefore.swap(m_line);
+                m_previous = m_lineBefore;
                 m_line.clear();
             }
         }
-        m_line.append(bytes);
-        if (last)
+        if (last) {
+            m_line.append(bytes);
             codeLine(m_line);
+            return;
+        }
+        keepPrevious();
+        m_line.append(bytes);
     }
     void codeLine(std::string_view line) {
         putLineDifference(line, m_previous, m_coded);
-        m_previous.assign(line);
+        m_previous = line;
+    }
+    void keepPrevious() {
+        if (m_previous.data() != m_lineBefore.data()) {
+            m_lineBefore.assign(m_previous);
+            m_previous = m_lineBefore;
+        }
     }
 
     void deflateCoded(bool last) {
@@ -199,9 +234,10 @@ private:
     bool m_ok = false;
     bool m_done = false;
     std::string m_block;
-    std::string m_line;     // the start of a line that goes on in the next block
-    std::string m_previous; // the line before
-    std::string m_coded;    // the block's lines, coded
+    std::string m_line;          // the start of a line that goes on in the next block
+    std::string_view m_previous; // the line before
+    std::string m_lineBefore;    // the line before, once its block is gone
+    std::string m_coded;         // the block's lines, coded
     std::string m_packed;
 };
 
