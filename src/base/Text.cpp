@@ -98,6 +98,20 @@ std::string rightPart(std::string_view text, int n) {
     return std::string(text.substr(text.size() - size_t(n)));
 }
 
+std::vector<std::string> splitWords(std::string_view text) {
+    std::vector<std::string> words;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (end > start)
+            words.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
 std::vector<std::string> splitTextLines(std::string_view text) {
     text = text.substr(0, text.find('\x1a'));
     std::vector<std::string> lines;

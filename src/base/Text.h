@@ -25,6 +25,10 @@ std::string rightPart(std::string_view text, int n);
 // ends the text, and a line break at the very end starts no further line.
 std::vector<std::string> splitTextLines(std::string_view text);
 
+// The words of a text split at blanks, none empty: a link program's parameter
+// text as the program gets it.
+std::vector<std::string> splitWords(std::string_view text);
+
 // The forms a whole number may take: an optional sign and decimal digits, and
 // with DecimalOrHex also hexadecimal after "0x", "0X" or "$", as the settings
 // store converts numbers. Either way within 32 bits.

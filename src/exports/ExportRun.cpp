@@ -189,18 +189,4 @@ std::string programName(const SendContext& context, std::string_view runExe) {
     return joinName(context.appFolder, runExe);
 }
 
-std::vector<std::string> splitWords(std::string_view text) {
-    std::vector<std::string> words;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(' ', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        if (end > start)
-            words.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return words;
-}
-
 } // namespace pondus

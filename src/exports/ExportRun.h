@@ -122,7 +122,4 @@ int progressPercent(int counter, int total);
 // names of the programs it starts.
 std::string programName(const SendContext& context, std::string_view runExe);
 
-// The parameter text split into words at blanks, as the link programs get it.
-std::vector<std::string> splitWords(std::string_view text);
-
 } // namespace pondus

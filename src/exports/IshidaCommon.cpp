@@ -1,5 +1,6 @@
 #include "exports/IshidaCommon.h"
 
+#include "base/Text.h"
 #include "data/PluRecord.h"
 #include "exports/ExportRun.h"
 #include "exports/TargetModels.h"

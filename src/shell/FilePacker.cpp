@@ -1,6 +1,7 @@
 #include "shell/FilePacker.h"
 
 #include "base/Error.h"
+#include "base/PackedNumbers.h"
 
 #include <algorithm>
 #include <bit>
@@ -12,24 +13,11 @@ namespace pondus {
 
 namespace {
 
-constexpr size_t MostNumberBytes = (sizeof(size_t) * 8 + 6) / 7;
-
 void putNumber(std::string& out, size_t number) {
-    char bytes[MostNumberBytes];
-    size_t count = 0;
-    for (; number >= 0x80; number >>= 7)
-        bytes[count++] = char((number & 0x7f) | 0x80);
-    bytes[count++] = char(number);
-    out.append(bytes, count);
+    char bytes[MostPackedNumberBytes];
+    out.append(bytes, size_t(putPackedNumber(bytes, number) - bytes));
 }
 
-// A line as it differs from the line before, byte for byte in place: its
-// length, then runs of bytes the same as the line before's at that place
-// and bytes that differ, each run as its length (7-bit groups, low group
-// first), the differing bytes following theirs. Scale files are lines of
-// fixed-width or separated fields in which a few bytes change from one item
-// to the next, so the coded lines are a fifth of the file, and zlib packs
-// those several times quicker and smaller than the file itself.
 // How many bytes at the start of a and b are the same, of at most count;
 // eight at a time where the machine's byte order allows.
 size_t sameBytes(const char* a, const char* b, size_t count) {
@@ -65,40 +53,13 @@ void putLineDifference(std::string_view line, std::string_view previous, std::st
     }
 }
 
-// Reads what putLineDifference wrote; every bound is checked, so that a
-// damaged copy fails rather than reading beyond it.
-class DifferenceReader {
-public:
-    explicit DifferenceReader(std::string_view coded) : m_coded(coded) {}
-    bool atEnd() const { return m_at == m_coded.size(); }
-    size_t number() {
-        size_t value = 0;
-        for (int shift = 0; shift < int(sizeof(size_t) * 8); shift += 7) {
-            if (m_at >= m_coded.size())
-                damaged();
-            auto group = static_cast<unsigned char>(m_coded[m_at++]);
-            value |= size_t(group & 0x7f) << shift;
-            if (!(group & 0x80))
-                return value;
-        }
-        damaged();
-    }
-    std::string_view bytes(size_t count) {
-        if (count > m_coded.size() - m_at)
-            damaged();
-        std::string_view taken = m_coded.substr(m_at, count);
-        m_at += count;
-        return taken;
-    }
-    [[noreturn]] static void damaged() { throw Error("the kept copy is damaged"); }
-
-private:
-    std::string_view m_coded;
-    size_t m_at = 0;
+// A kept copy that ends too soon is damaged.
+struct CopyCutShort {
+    [[noreturn]] static void cutShort() { throw Error("the kept copy is damaged"); }
 };
 
 std::string linesOfDifferences(std::string_view coded, uint64_t size) {
-    DifferenceReader reader(coded);
+    PackedReader<CopyCutShort> reader(coded);
     std::string bytes, line, previous;
     bytes.reserve(size_t(size));
     for (bool first = true; !reader.atEnd(); first = false) {
@@ -106,24 +67,24 @@ std::string linesOfDifferences(std::string_view coded, uint64_t size) {
             bytes += '\n';
         size_t length = reader.number();
         if (length > size - bytes.size())
-            DifferenceReader::damaged();
+            CopyCutShort::cutShort();
         line.clear();
         while (line.size() < length) {
             size_t same = reader.number();
             if (same > previous.size() - std::min(previous.size(), line.size()) ||
                 same > length - line.size())
-                DifferenceReader::damaged();
+                CopyCutShort::cutShort();
             line.append(previous, line.size(), same);
             size_t differing = reader.number();
             if (differing > length - line.size())
-                DifferenceReader::damaged();
+                CopyCutShort::cutShort();
             line += reader.bytes(differing);
         }
         bytes += line;
         previous.swap(line);
     }
     if (bytes.size() != size)
-        DifferenceReader::damaged();
+        CopyCutShort::cutShort();
     return bytes;
 }
 
@@ -304,7 +265,7 @@ std::optional<std::string> FilePacker::packedOf(const std::string& name) {
 std::string unpackFile(std::string_view packed, uint64_t size) {
     // Coded, a line takes at most its bytes and the numbers of one run;
     // inflating stops beyond that, as a damaged copy could ask for any size.
-    const size_t most = size_t(size) + (size_t(size) + 1) * 4 * MostNumberBytes;
+    const size_t most = size_t(size) + (size_t(size) + 1) * 4 * MostPackedNumberBytes;
     z_stream zlib{};
     if (inflateInit(&zlib) != Z_OK)
         throw Error("the kept copy cannot be unpacked");
@@ -323,7 +284,7 @@ std::string unpackFile(std::string_view packed, uint64_t size) {
     bool whole = code == Z_STREAM_END && zlib.avail_in == 0;
     inflateEnd(&zlib);
     if (!whole)
-        DifferenceReader::damaged();
+        CopyCutShort::cutShort();
     return linesOfDifferences(coded, size);
 }
 

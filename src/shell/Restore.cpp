@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "base/Frontend.h"
 #include "base/Sha256.h"
+#include "base/Text.h"
 #include "exports/FileSwitch.h"
 #include "shell/FilePacker.h"
 #include "shell/SendWorkflow.h"
@@ -30,20 +31,6 @@ std::string checkedFile(const KeptSend& kept, size_t index) {
         throw Error(refused + " does not match the size and SHA-256 recorded for it:"
                               " the restore is refused");
     return bytes;
-}
-
-std::vector<std::string> wordsOf(const std::string& parameters) {
-    std::vector<std::string> words;
-    size_t start = 0;
-    while (start < parameters.size()) {
-        size_t end = parameters.find(' ', start);
-        if (end == std::string::npos)
-            end = parameters.size();
-        if (end > start)
-            words.push_back(parameters.substr(start, end - start));
-        start = end + 1;
-    }
-    return words;
 }
 
 void switchInFiles(const CheckedRestore& restore, FileSwitch& fileSwitch) {
@@ -93,7 +80,8 @@ bool runRestore(const RestoreRequest& request, Session& session, Frontend& front
     try {
         switchInFiles(*restore, fileSwitch);
         if (earlier.linkProgram)
-            recorder.start(earlier.linkProgram->program, wordsOf(earlier.linkProgram->parameters));
+            recorder.start(earlier.linkProgram->program,
+                           splitWords(earlier.linkProgram->parameters));
         recorder.showMessage("The files of " + runName(restore->kept) + " are back in place");
         done = true;
     } catch (const std::exception& error) {

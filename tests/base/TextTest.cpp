@@ -67,6 +67,12 @@ TEST(Text, LeftAndRightPartsCountBytes) {
     }
 }
 
+TEST(Text, SplitsWordsAtBlanksWithoutEmptyOnes) {
+    EXPECT_EQ(splitWords(""), std::vector<std::string>{});
+    EXPECT_EQ(splitWords("  -u  -r "), (std::vector<std::string>{"-u", "-r"}));
+    EXPECT_EQ(splitWords("a\tb c"), (std::vector<std::string>{"a\tb", "c"}));
+}
+
 TEST(Text, SplitsLinesAtLfAndCrLfUpToTheEndOfFileByte) {
     using Lines = std::vector<std::string>;
     struct Case {

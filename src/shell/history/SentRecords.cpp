@@ -1,5 +1,6 @@
 #include "shell/history/SentRecords.h"
 
+#include "base/PackedNumbers.h"
 #include "shell/history/Damage.h"
 
 #include <algorithm>
@@ -9,36 +10,13 @@ namespace pondus {
 
 namespace {
 
-// Reads the packed fields of kept records, failing on bytes that end too soon.
-class PackedReader {
-public:
-    explicit PackedReader(std::string_view packed) : m_packed(packed) {}
-
-    bool atEnd() const { return m_position == m_packed.size(); }
-    size_t number() {
-        size_t value = 0;
-        for (int shift = 0;; shift += 7) {
-            if (m_position >= m_packed.size() || shift > 28)
-                cutShort();
-            auto group = static_cast<unsigned char>(m_packed[m_position++]);
-            value |= size_t(group & 0x7f) << shift;
-            if (!(group & 0x80))
-                return value;
-        }
-    }
-    std::string_view bytes(size_t count) {
-        if (m_packed.size() - m_position < count)
-            cutShort();
-        std::string_view result = m_packed.substr(m_position, count);
-        m_position += count;
-        return result;
-    }
+// Kept records whose bytes end too soon are a damaged history.
+struct KeptRecordsCutShort {
     [[noreturn]] static void cutShort() { throw history::damage("the kept records are cut short"); }
-
-private:
-    std::string_view m_packed;
-    size_t m_position = 0;
 };
+
+// Numbers of up to 35 bits, as the records have always been read.
+using KeptRecordsReader = PackedReader<KeptRecordsCutShort, 35>;
 
 std::array<std::string*, 7> fieldsOf(SentRecord& record) {
     return {&record.pluCode,   &record.itemCode,  &record.description, &record.priceText,
@@ -53,7 +31,7 @@ namespace history {
 // record before's is left as it is, and one that shares a start with it is cut
 // to that start.
 void unpackEach(std::string_view packed, const RecordVisitor& visit) {
-    PackedReader reader(packed);
+    KeptRecordsReader reader(packed);
     SentRecord record;
     while (!reader.atEnd()) {
         for (std::string* field : fieldsOf(record)) {
@@ -62,7 +40,7 @@ void unpackEach(std::string_view packed, const RecordVisitor& visit) {
                 continue;
             size_t shared = reader.number();
             if (shared > field->size())
-                PackedReader::cutShort();
+                KeptRecordsCutShort::cutShort();
             field->resize(shared);
             *field += reader.bytes(restAndOne - 1);
         }
@@ -71,7 +49,7 @@ void unpackEach(std::string_view packed, const RecordVisitor& visit) {
 }
 
 void unpackEachEarlier(std::string_view packed, const RecordVisitor& visit) {
-    PackedReader reader(packed);
+    KeptRecordsReader reader(packed);
     SentRecord record;
     while (!reader.atEnd()) {
         for (std::string* field : fieldsOf(record))
@@ -96,19 +74,6 @@ void SentRecords::append(const char* bytes, size_t count) {
     }
 }
 
-namespace {
-
-constexpr size_t MostNumberBytes = (sizeof(size_t) * 8 + 6) / 7;
-
-char* putNumber(char* out, size_t number) {
-    for (; number >= 0x80; number >>= 7)
-        *out++ = char((number & 0x7f) | 0x80);
-    *out++ = char(number);
-    return out;
-}
-
-} // namespace
-
 char* SentRecords::packField(std::string& previous, std::string_view field, char* out) {
     size_t size = field.size();
     while (size > 0 && (field[size - 1] == ' ' || field[size - 1] == '\t'))
@@ -121,8 +86,8 @@ char* SentRecords::packField(std::string& previous, std::string_view field, char
         *out++ = 0;
         return out;
     }
-    out = putNumber(out, size - shared + 1);
-    out = putNumber(out, shared);
+    out = putPackedNumber(out, size - shared + 1);
+    out = putPackedNumber(out, shared);
     std::memcpy(out, field.data() + shared, size - shared);
     previous.replace(shared, std::string::npos, field.data() + shared, size - shared);
     return out + (size - shared);
@@ -136,7 +101,7 @@ void SentRecords::add(std::string_view pluCode, std::string_view itemCode,
                                        salesMode, shelfLife, dateFlag};
     size_t most = 0;
     for (std::string_view field : fields)
-        most += field.size() + 2 * MostNumberBytes;
+        most += field.size() + 2 * MostPackedNumberBytes;
 
     // A record is packed straight into its piece when the room left is sure
     // to hold it; else it is packed apart and may be split over two pieces.
