@@ -91,11 +91,11 @@ std::string linesOfDifferences(std::string_view coded, uint64_t size) {
 } // namespace
 
 // One file's copy: its bytes wait in a block until there is a block's worth
-// of them; on the packing thread each block's lines are coded against the
-// line before (putLineDifference) and the coded lines go through zlib.
+// of them; then the block's lines are coded against the line before
+// (putLineDifference) and the coded lines go through zlib.
 class FilePacker::Stream : public FileCopy {
 public:
-    explicit Stream(FilePacker& packer) : m_packer(packer) {
+    Stream() {
         // The fastest level: the coded lines pack well enough, and higher
         // levels gain little more.
         m_ok = deflateInit(&m_zlib, 1) == Z_OK;
@@ -111,30 +111,24 @@ public:
     void append(std::string_view bytes) override {
         m_block += bytes;
         if (m_block.size() >= BlockSize)
-            handOver(false);
-    }
-    void close() { handOver(true); }
-
-    // On the packing thread.
-    void pack(std::string_view bytes, bool last) {
-        if (!m_ok)
-            return;
-        codeLines(bytes, last);
-        deflateCoded(last);
-        m_done = last;
+            pack(false);
     }
     std::optional<std::string> takePacked() {
-        if (!m_ok || !m_done)
+        if (!m_done)
+            pack(true);
+        if (!m_ok)
             return std::nullopt;
         return std::move(m_packed);
     }
 
 private:
-    void handOver(bool last) {
-        m_packer.post({this, std::move(m_block), last});
-        m_block = std::string();
-        if (!last)
-            m_block.reserve(BlockSize);
+    void pack(bool last) {
+        if (m_ok) {
+            codeLines(m_block, last);
+            deflateCoded(last);
+        }
+        m_block.clear();
+        m_done = last;
     }
 
     // The lines that end in the bytes, and the last one when the file ends;
@@ -190,7 +184,6 @@ private:
         m_coded.clear();
     }
 
-    FilePacker& m_packer;
     z_stream m_zlib{};
     bool m_ok = false;
     bool m_done = false;
@@ -202,60 +195,15 @@ private:
     std::string m_packed;
 };
 
-FilePacker::FilePacker() : m_worker([this] { packBlocks(); }) {}
-
-FilePacker::~FilePacker() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_changed.notify_all();
-    m_worker.join();
-}
+FilePacker::FilePacker() = default;
+FilePacker::~FilePacker() = default;
 
 FileCopy* FilePacker::copyOf(const std::string& name) {
-    m_streams.emplace_back(name, std::make_unique<Stream>(*this));
+    m_streams.emplace_back(name, std::make_unique<Stream>());
     return m_streams.back().second.get();
 }
 
-void FilePacker::post(Block block) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_queue.push_back(std::move(block));
-        ++m_pending;
-    }
-    m_changed.notify_all();
-}
-
-void FilePacker::packBlocks() {
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_changed.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-        if (m_queue.empty())
-            return;
-        std::vector<Block> blocks = std::move(m_queue);
-        m_queue.clear();
-        lock.unlock();
-        for (Block& block : blocks)
-            block.stream->pack(block.bytes, block.last);
-        lock.lock();
-        m_pending -= blocks.size();
-        m_changed.notify_all();
-    }
-}
-
-void FilePacker::finishAll() {
-    if (m_finished)
-        return;
-    m_finished = true;
-    for (auto& [name, stream] : m_streams)
-        stream->close();
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_pending == 0; });
-}
-
 std::optional<std::string> FilePacker::packedOf(const std::string& name) {
-    finishAll();
     for (auto stream = m_streams.rbegin(); stream != m_streams.rend(); ++stream)
         if (stream->first == name)
             return stream->second->takePacked();
