@@ -146,13 +146,8 @@ bool linkProgramSucceeded(Context& context, const ProgramStarter& starter) {
     std::optional<LinkOutcome> outcome = starter.outcome();
     if (!outcome)
         return true;
-    HistoryLinkProgram link;
-    link.exitCode = outcome->exitCode;
-    link.seconds = outcome->seconds;
-    link.stillRunning = outcome->stillRunning;
-    link.logLines = outcome->logLines;
     bool succeeded = !outcome->stillRunning && outcome->exitCode == 0;
-    (succeeded ? context.out : context.err) << linkOutcomeText(link) << "\n";
+    (succeeded ? context.out : context.err) << linkOutcomeText(*outcome) << "\n";
     return succeeded;
 }
 

@@ -28,14 +28,16 @@ std::optional<int> positiveNumber(const std::string& text) {
 }
 
 nlohmann::ordered_json linkJson(const HistoryLinkProgram& link) {
+    const std::optional<LinkOutcome>& outcome = link.outcome;
     return {
         {"program", link.program},
         {"parameters", link.parameters},
         {"started", link.started},
-        {"exit_code", link.exitCode ? nlohmann::ordered_json(*link.exitCode) : nullptr},
-        {"seconds", link.waited ? nlohmann::ordered_json(link.seconds) : nullptr},
-        {"still_running", link.stillRunning},
-        {"log_lines", link.logLines},
+        {"exit_code",
+         outcome && outcome->exitCode ? nlohmann::ordered_json(*outcome->exitCode) : nullptr},
+        {"seconds", outcome ? nlohmann::ordered_json(outcome->seconds) : nullptr},
+        {"still_running", outcome && outcome->stillRunning},
+        {"log_lines", outcome ? outcome->logLines : std::vector<std::string>{}},
     };
 }
 
@@ -88,8 +90,8 @@ void printTable(std::ostream& out, const std::vector<HistoryEntry>& entries) {
             << entry.source << entry.message << "\n";
         if (entry.restoredFrom)
             out << "       restored from run " << *entry.restoredFrom << "\n";
-        if (entry.linkProgram && entry.linkProgram->waited)
-            out << "       " << linkOutcomeText(*entry.linkProgram) << "\n";
+        if (entry.linkProgram && entry.linkProgram->outcome)
+            out << "       " << linkOutcomeText(*entry.linkProgram->outcome) << "\n";
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LinkOutcome.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,19 +20,13 @@ struct HistoryLinkProgram {
     std::string program;
     std::string parameters; // the words joined by blanks
     bool started = false;
-    // When the run waited for the program (send --wait-link): its exit status,
-    // or none when it was still running as the wait ended; the seconds it ran
-    // or was waited for; the lines its log file gained meanwhile.
-    bool waited = false;
-    std::optional<int> exitCode;
-    double seconds = 0;
-    bool stillRunning = false;
-    std::vector<std::string> logLines;
+    // How it came out, when the run waited for it (send --wait-link).
+    std::optional<LinkOutcome> outcome;
 };
 
 // How a link program that was waited for came out, in words: "The link program
 // exited with status 3 after 1.2 s; its log gained 2 lines".
-std::string linkOutcomeText(const HistoryLinkProgram& link);
+std::string linkOutcomeText(const LinkOutcome& outcome);
 
 // One run. Times are ISO 8601 local time, "2026-03-16T08:30:12"; the Changed
 // Since date is "2026-03-01".

@@ -47,13 +47,7 @@ void RunRecorder::start(const std::string& program, const std::vector<std::strin
         throw Error("The text conversion starts no program");
     m_starter->start(program, words);
     m_linkProgram->started = m_starter->launches();
-    if (std::optional<LinkOutcome> outcome = m_starter->outcome()) {
-        m_linkProgram->waited = true;
-        m_linkProgram->exitCode = outcome->exitCode;
-        m_linkProgram->seconds = outcome->seconds;
-        m_linkProgram->stillRunning = outcome->stillRunning;
-        m_linkProgram->logLines = std::move(outcome->logLines);
-    }
+    m_linkProgram->outcome = m_starter->outcome();
 }
 
 } // namespace pondus

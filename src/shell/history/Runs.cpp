@@ -24,14 +24,14 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
-void insertLinkOutcome(sqlite::Database& db, int64_t runId, const HistoryLinkProgram& link) {
-    sqlite::Statement outcome(db, "INSERT INTO LinkOutcomes VALUES (?, ?, ?, ?, ?)");
-    outcome.bind(1, runId);
-    if (link.exitCode)
-        outcome.bind(2, int64_t(*link.exitCode));
-    outcome.bindReal(3, link.seconds).bind(4, int64_t(link.stillRunning));
-    outcome.bind(5, joinedLines(link.logLines));
-    outcome.run();
+void insertLinkOutcome(sqlite::Database& db, int64_t runId, const LinkOutcome& outcome) {
+    sqlite::Statement row(db, "INSERT INTO LinkOutcomes VALUES (?, ?, ?, ?, ?)");
+    row.bind(1, runId);
+    if (outcome.exitCode)
+        row.bind(2, int64_t(*outcome.exitCode));
+    row.bindReal(3, outcome.seconds).bind(4, int64_t(outcome.stillRunning));
+    row.bind(5, joinedLines(outcome.logLines));
+    row.run();
 }
 
 } // namespace
@@ -57,8 +57,8 @@ int64_t insertRunRows(sqlite::Database& db, const HistoryEntry& entry) {
         file.bind(4, int64_t(entry.files[i].bytes)).bind(5, entry.files[i].sha256);
         file.run();
     }
-    if (entry.linkProgram && entry.linkProgram->waited)
-        insertLinkOutcome(db, runId, *entry.linkProgram);
+    if (entry.linkProgram && entry.linkProgram->outcome)
+        insertLinkOutcome(db, runId, *entry.linkProgram->outcome);
     if (entry.restoredFrom) {
         sqlite::Statement restore(db, "INSERT INTO Restores VALUES (?, ?)");
         restore.bind(1, runId).bind(2, *entry.restoredFrom);
@@ -96,13 +96,12 @@ HistoryEntry entryOfRow(const sqlite::Statement& row) {
         link.started = row.integer(11) != 0;
     }
     if (entry.linkProgram && !row.isNull(13)) {
-        HistoryLinkProgram& link = *entry.linkProgram;
-        link.waited = true;
+        LinkOutcome& outcome = entry.linkProgram->outcome.emplace();
         if (!row.isNull(12))
-            link.exitCode = int(row.integer(12));
-        link.seconds = row.real(13);
-        link.stillRunning = row.integer(14) != 0;
-        link.logLines = splitLines(row.text(15));
+            outcome.exitCode = int(row.integer(12));
+        outcome.seconds = row.real(13);
+        outcome.stillRunning = row.integer(14) != 0;
+        outcome.logLines = splitLines(row.text(15));
     }
     if (!row.isNull(16))
         entry.restoredFrom = row.integer(16);
