@@ -98,11 +98,12 @@ public:
     Stream() {
         // The fastest level: the coded lines pack well enough, and higher
         // levels gain little more.
-        m_ok = deflateInit(&m_zlib, 1) == Z_OK;
+        m_open = deflateInit(&m_zlib, 1) == Z_OK;
+        m_ok = m_open;
         m_block.reserve(BlockSize);
     }
     ~Stream() override {
-        if (m_ok)
+        if (m_open)
             deflateEnd(&m_zlib);
     }
     Stream(const Stream&) = delete;
@@ -185,7 +186,8 @@ private:
     }
 
     z_stream m_zlib{};
-    bool m_ok = false;
+    bool m_open = false; // the zlib stream is set up, and is to be ended
+    bool m_ok = false;   // nothing has failed
     bool m_done = false;
     std::string m_block;
     std::string m_line;          // the start of a line that goes on in the next block
@@ -211,8 +213,9 @@ std::optional<std::string> FilePacker::packedOf(const std::string& name) {
 }
 
 std::string unpackFile(std::string_view packed, uint64_t size) {
-    // Coded, a line takes at most its bytes and the numbers of one run;
-    // inflating stops beyond that, as a damaged copy could ask for any size.
+    // Coded, a line takes its length and, for each of at most as many runs as
+    // it has bytes, two numbers and its differing bytes; inflating stops
+    // beyond that, as a damaged copy could ask for any size.
     const size_t most = size_t(size) + (size_t(size) + 1) * 4 * MostPackedNumberBytes;
     z_stream zlib{};
     if (inflateInit(&zlib) != Z_OK)

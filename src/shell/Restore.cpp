@@ -24,7 +24,7 @@ std::string checkedFile(const KeptSend& kept, size_t index) {
     std::string bytes;
     try {
         bytes = unpackFile(kept.packed[index], file.bytes);
-    } catch (const Error& error) {
+    } catch (const Error&) {
         throw Error(refused + " is damaged: the restore is refused");
     }
     if (sha256Hex(bytes) != file.sha256)
