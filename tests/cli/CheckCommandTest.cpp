@@ -1,4 +1,4 @@
-#include "cli/Cli.h"
+#include "cli/CliRun.h"
 #include "support/StoreDatabase.h"
 #include "support/TempFolder.h"
 
@@ -14,12 +14,6 @@ using namespace pondus;
 using namespace pondus::test;
 
 namespace {
-
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
 
 // A clean app folder: a TILLV10 database with two priced items, settings for a
 // plain file model and a CAS model whose link program and folders exist.
@@ -65,9 +59,7 @@ public:
 
     Result check(std::vector<std::string> args) {
         args.insert(args.begin(), {"--app-dir", app.str(), "check"});
-        std::ostringstream out, err;
-        int code = cli::run(args, out, err);
-        return {code, out.str(), err.str()};
+        return runCli(args);
     }
     // kind -> the items of the problem of that kind (for the target given).
     std::map<std::string, std::vector<std::string>> kinds(const std::string& target) {

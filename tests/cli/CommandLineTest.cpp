@@ -1,5 +1,5 @@
 #include "Version.h"
-#include "cli/Cli.h"
+#include "cli/CliRun.h"
 #include "shell/SendWorkflow.h"
 #include "support/Process.h"
 #include "support/TempFolder.h"
@@ -16,18 +16,6 @@ using namespace pondus;
 using namespace pondus::test;
 
 namespace {
-
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-Result runCli(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    int code = cli::run(args, out, err);
-    return {code, out.str(), err.str()};
-}
 
 std::vector<std::string> words(const std::string& text) {
     std::istringstream in(text);

@@ -1,4 +1,4 @@
-#include "cli/Cli.h"
+#include "cli/CliRun.h"
 #include "settings/IniFile.h"
 #include "support/TempFolder.h"
 
@@ -17,23 +17,10 @@
 #endif
 
 using namespace pondus;
+using namespace pondus::test;
 using pondus::test::TempFolder;
 
-namespace {
-
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-Result runCli(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int code = cli::run(args, out, err);
-    return {code, out.str(), err.str()};
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(ConfigCommand, SetThenGetThroughTheSettingsFile) {
     TempFolder folder;

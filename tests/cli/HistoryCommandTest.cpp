@@ -1,5 +1,5 @@
 #include "base/Sha256.h"
-#include "cli/Cli.h"
+#include "cli/CliRun.h"
 #include "cli/TwoItemAppFolder.h"
 #include "shell/History.h"
 #include "support/Process.h"
@@ -20,12 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
-
 // The two-item app folder on the engine under test.
 class CliHistory : public ::testing::TestWithParam<Engine> {
 protected:
@@ -35,9 +29,7 @@ protected:
 
     Result cli(std::vector<std::string> args) {
         args.insert(args.begin(), {"--app-dir", app.str()});
-        std::ostringstream out, err;
-        int code = cli::run(args, out, err);
-        return {code, out.str(), err.str()};
+        return runCli(args);
     }
     json history(std::vector<std::string> args = {}) {
         args.insert(args.begin(), {"history", "--json"});

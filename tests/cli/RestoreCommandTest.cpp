@@ -1,5 +1,5 @@
 #include "base/Sha256.h"
-#include "cli/Cli.h"
+#include "cli/CliRun.h"
 #include "cli/TwoItemAppFolder.h"
 #include "data/Sqlite.h"
 #include "platform/Paths.h"
@@ -20,21 +20,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-Result runCli(const fs::path& app, std::vector<std::string> args) {
+Result runCliIn(const fs::path& app, std::vector<std::string> args) {
     args.insert(args.begin(), {"--app-dir", app.string()});
-    std::ostringstream out, err;
-    int code = cli::run(args, out, err);
-    return {code, out.str(), err.str()};
+    return runCli(args);
 }
 
 json historyOf(const fs::path& app) {
-    Result result = runCli(app, {"history", "--json"});
+    Result result = runCliIn(app, {"history", "--json"});
     EXPECT_EQ(result.code, 0) << result.err;
     return json::parse(result.out);
 }
@@ -63,7 +55,7 @@ protected:
     TempFolder& app = folder.app;
 
     LinkWait() { installStandIn(app.path() / "Scale" / "CAS" / "CasLink.exe"); }
-    Result cli(std::vector<std::string> args) { return runCli(app.path(), std::move(args)); }
+    Result cli(std::vector<std::string> args) { return runCliIn(app.path(), std::move(args)); }
 };
 
 } // namespace
@@ -165,7 +157,7 @@ protected:
     void TearDown() override {
         setEnvironment("TMPDIR", savedTmpdir.empty() ? nullptr : savedTmpdir.c_str());
     }
-    Result cli(std::vector<std::string> args) { return runCli(app, std::move(args)); }
+    Result cli(std::vector<std::string> args) { return runCliIn(app, std::move(args)); }
     void raisePrices() {
         execSql(app / "Data" / "Pos" / "tillv10.db",
                 "UPDATE Mas_Stock_Price SET M_Price = M_Price + 1;");

@@ -1,4 +1,4 @@
-#include "cli/Cli.h"
+#include "cli/CliRun.h"
 #include "platform/Platform.h"
 #include "settings/IniFile.h"
 #include "support/FileSizeLimit.h"
@@ -19,12 +19,6 @@ using namespace pondus;
 using namespace pondus::test;
 
 namespace {
-
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
 
 // An app folder like the demo's: a TILLV10 database with two items, the
 // settings of the four plain file models, the Data\Scale folder. The
@@ -79,9 +73,7 @@ protected:
 
     Result cli(std::vector<std::string> args, bool errIsTerminal = false) {
         args.insert(args.begin(), {"--app-dir", app.str()});
-        std::ostringstream out, err;
-        int code = cli::run(args, out, err, errIsTerminal);
-        return {code, out.str(), err.str()};
+        return runCli(args, errIsTerminal);
     }
     std::string file(const std::string& name) const { return app.read("Data/Scale/" + name); }
 };
