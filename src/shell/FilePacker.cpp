@@ -13,11 +13,6 @@ namespace pondus {
 
 namespace {
 
-void putNumber(std::string& out, size_t number) {
-    char bytes[MostPackedNumberBytes];
-    out.append(bytes, size_t(putPackedNumber(bytes, number) - bytes));
-}
-
 // How many bytes at the start of a and b are the same, of at most count;
 // eight at a time where the machine's byte order allows.
 size_t sameBytes(const char* a, const char* b, size_t count) {
@@ -36,21 +31,32 @@ size_t sameBytes(const char* a, const char* b, size_t count) {
     return at;
 }
 
-void putLineDifference(std::string_view line, std::string_view previous, std::string& out) {
-    putNumber(out, line.size());
+// The most bytes a line of this size takes coded: its length, and for each of
+// at most as many runs as it has bytes two numbers (a number n takes at most
+// 1 + n / 128 bytes) and its differing bytes.
+size_t mostCodedBytes(size_t lineSize) {
+    return MostPackedNumberBytes + 3 * lineSize + lineSize / 64;
+}
+
+// Writes the line at out as runs of bytes that are the same as in the line
+// before and runs that differ; where the writing ended.
+char* putLineDifference(std::string_view line, std::string_view previous, char* out) {
+    out = putPackedNumber(out, line.size());
     const size_t common = std::min(line.size(), previous.size());
     size_t at = 0;
     while (at < line.size()) {
         size_t same =
             sameBytes(line.data() + at, previous.data() + at, common - std::min(common, at));
-        putNumber(out, same);
+        out = putPackedNumber(out, same);
         at += same;
         size_t start = at;
         while (at < line.size() && !(at < common && line[at] == previous[at]))
             ++at;
-        putNumber(out, at - start);
-        out.append(line.substr(start, at - start));
+        out = putPackedNumber(out, at - start);
+        std::memcpy(out, line.data() + start, at - start);
+        out += at - start;
     }
+    return out;
 }
 
 // A kept copy that ends too soon is damaged.
@@ -157,8 +163,13 @@ private:
         keepPrevious();
         m_line.append(bytes);
     }
+    // Coded in a scratch buffer first, so that m_coded grows once per line.
     void codeLine(std::string_view line) {
-        putLineDifference(line, m_previous, m_coded);
+        size_t most = mostCodedBytes(line.size());
+        if (m_lineCoded.size() < most)
+            m_lineCoded.resize(most);
+        char* end = putLineDifference(line, m_previous, m_lineCoded.data());
+        m_coded.append(m_lineCoded.data(), size_t(end - m_lineCoded.data()));
         m_previous = line;
     }
     void keepPrevious() {
@@ -194,6 +205,7 @@ private:
     std::string_view m_previous; // the line before
     std::string m_lineBefore;    // the line before, once its block is gone
     std::string m_coded;         // the block's lines, coded
+    std::string m_lineCoded;     // one line, coded
     std::string m_packed;
 };
 

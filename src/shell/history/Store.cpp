@@ -75,14 +75,17 @@ void writeRun(const std::string& appFolder, const std::filesystem::path& file,
     sqlite::Database db(file, sqlite::Access::ReadWrite);
     // Pages of 16 KiB for a new history: the records of a send are one
     // value of megabytes, written in a quarter of the pages the default
-    // takes. The run is written once and not read back, so a cache of 7
-    // pages does: about 115 KB, ordinary heap memory. Pages of 64 KiB were
-    // a little quicker to write, but blocks that size make the C library
-    // map, unmap and tidy its memory differently, and the sends that
-    // followed in the same process (the window's) took up to 20 ms longer.
-    // An existing history keeps the page size it has.
+    // takes. The run is written once and not read back, so a small cache
+    // does: 16 pages, about 260 KB of ordinary heap memory. With 7 pages the
+    // cache ran out of pages it could write without syncing the journal
+    // first again and again: a send of 100,000 items synced six more times
+    // than with 16 pages. Pages of 64 KiB were a little quicker to write, but blocks
+    // that size make the C library map, unmap and tidy its memory
+    // differently, and the sends that followed in the same process (the
+    // window's) took up to 20 ms longer. An existing history keeps the page
+    // size it has.
     db.exec("PRAGMA page_size = 16384");
-    db.exec("PRAGMA cache_size = 7");
+    db.exec("PRAGMA cache_size = 16");
     // The journal file is kept between runs and only its header cleared:
     // deleting and creating it again cost each run more than the rest of
     // its commit.
