@@ -34,31 +34,37 @@ OutputFile::OutputFile(const std::string& name, FileCopy* copy)
 }
 
 void OutputFile::writeLine(std::string_view line) {
-    if (!m_file.write(line) || !m_file.write("\r\n"))
-        failWriting();
-    m_hash.update(line);
-    m_hash.update("\r\n");
-    if (m_copy) {
-        m_copy->append(line);
-        m_copy->append("\r\n");
-    }
-    m_bytes += line.size() + 2;
+    m_block.append(line);
+    m_block.append("\r\n");
     m_lines += uint64_t(std::count(line.begin(), line.end(), '\n')) + 1;
+    if (m_block.size() >= BlockSize)
+        passOnBlock();
 }
 
 void OutputFile::writeBytes(std::string_view bytes) {
-    if (!m_file.write(bytes))
-        failWriting();
-    m_hash.update(bytes);
-    m_bytes += bytes.size();
+    passOnBlock();
+    passOn(bytes);
     m_lines += uint64_t(std::count(bytes.begin(), bytes.end(), '\n'));
-    if (m_copy)
-        m_copy->append(bytes);
 }
 
 void OutputFile::complete() {
+    passOnBlock();
     if (!m_file.finishWriting())
         failWriting();
+}
+
+void OutputFile::passOn(std::string_view bytes) {
+    if (!m_file.write(bytes))
+        failWriting();
+    m_hash.update(bytes);
+    if (m_copy)
+        m_copy->append(bytes);
+    m_bytes += bytes.size();
+}
+
+void OutputFile::passOnBlock() {
+    passOn(m_block);
+    m_block.clear();
 }
 
 void OutputFile::switchIn() {

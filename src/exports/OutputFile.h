@@ -19,7 +19,8 @@ struct SwitchedFile {
 };
 
 // A scale file, list file or converted file. Its lines, each ended by CR LF,
-// go through a buffer into a temporary file beside the target, and the target
+// are gathered in blocks, and each block goes to the hash, to the copy and
+// through a buffer into a temporary file beside the target; the target
 // is replaced only by commit: a run that fails, is refused or is killed before
 // leaves the earlier file exactly as it was. Every failure ends the run with
 // the file system's error: "Cannot create file ..." or "Cannot write to file ...".
@@ -49,6 +50,12 @@ public:
     SwitchedFile summary() const;
 
 private:
+    // Lines go on a block at a time: handing each line to the file, the hash
+    // and the copy apart cost more than the gathering.
+    static constexpr size_t BlockSize = 64 * 1024;
+
+    void passOn(std::string_view bytes);
+    void passOnBlock();
     [[noreturn]] void failWriting() const;
 
     std::string m_name;
@@ -57,6 +64,7 @@ private:
     Sha256 m_hash;
     uint64_t m_bytes = 0;
     uint64_t m_lines = 0;
+    std::string m_block; // lines not passed on yet
 };
 
 } // namespace pondus

@@ -271,6 +271,11 @@ ReplacementFile::~ReplacementFile() {
 bool ReplacementFile::write(std::string_view bytes) {
     if (!isOpen())
         return failNotOpen();
+    // A block as large as the buffer goes straight to the file.
+    if (m_buffer.empty() && bytes.size() >= BufferSize) {
+        std::error_code error = writeAll(m_handle, bytes);
+        return !error || fail(error);
+    }
     m_buffer.append(bytes);
     return m_buffer.size() < BufferSize || flushBuffer();
 }

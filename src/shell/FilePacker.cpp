@@ -96,9 +96,9 @@ std::string linesOfDifferences(std::string_view coded, uint64_t size) {
 
 } // namespace
 
-// One file's copy: its bytes wait in a block until there is a block's worth
-// of them; then the block's lines are coded against the line before
-// (putLineDifference) and the coded lines go through zlib.
+// One file's copy: the lines are coded against the line before
+// (putLineDifference) as their bytes arrive, and the coded lines go through
+// zlib.
 class FilePacker::Stream : public FileCopy {
 public:
     Stream() {
@@ -106,7 +106,11 @@ public:
         // levels gain little more.
         m_open = deflateInit(&m_zlib, 1) == Z_OK;
         m_ok = m_open;
-        m_block.reserve(BlockSize);
+        // Set aside before the send's walk begins: grown during it, these
+        // left the walk's own memory in pieces, and the walk took fresh pages
+        // (about 300 more page faults in a send of 100,000 items).
+        m_coded.reserve(2 * DeflateSize);
+        m_packed.reserve(DeflateSize);
     }
     ~Stream() override {
         if (m_open)
@@ -116,32 +120,31 @@ public:
     Stream& operator=(const Stream&) = delete;
 
     void append(std::string_view bytes) override {
-        m_block += bytes;
-        if (m_block.size() >= BlockSize)
-            pack(false);
+        if (m_ok) {
+            codeLines(bytes, false);
+            if (m_coded.size() >= DeflateSize)
+                deflateCoded(false);
+        }
     }
     std::optional<std::string> takePacked() {
-        if (!m_done)
-            pack(true);
+        if (!m_done && m_ok) {
+            codeLines({}, true);
+            deflateCoded(true);
+        }
+        m_done = true;
         if (!m_ok)
             return std::nullopt;
         return std::move(m_packed);
     }
 
 private:
-    void pack(bool last) {
-        if (m_ok) {
-            codeLines(m_block, last);
-            deflateCoded(last);
-        }
-        m_block.clear();
-        m_done = last;
-    }
+    // Coded lines go through zlib this many bytes or more at a time.
+    static constexpr size_t DeflateSize = 64 * 1024;
 
     // The lines that end in the bytes, and the last one when the file ends;
-    // a line that goes on into the next block waits in m_line.
-    // The line before is looked at where it lies, in the block or in
-    // m_line, and copied only when its block is done with.
+    // a line that goes on in the next bytes waits in m_line. The line before
+    // is looked at where it lies, in the bytes or in m_line, and copied only
+    // when the bytes are done with.
     void codeLines(std::string_view bytes, bool last) {
         for (size_t end; (end = bytes.find('\n')) != std::string_view::npos;
              bytes.remove_prefix(end + 1)) {
@@ -200,11 +203,10 @@ private:
     bool m_open = false; // the zlib stream is set up, and is to be ended
     bool m_ok = false;   // nothing has failed
     bool m_done = false;
-    std::string m_block;
-    std::string m_line;          // the start of a line that goes on in the next block
+    std::string m_line;          // the start of a line that goes on in the next bytes
     std::string_view m_previous; // the line before
-    std::string m_lineBefore;    // the line before, once its block is gone
-    std::string m_coded;         // the block's lines, coded
+    std::string m_lineBefore;    // the line before, once its bytes are gone
+    std::string m_coded;         // the lines of the bytes, coded
     std::string m_lineCoded;     // one line, coded
     std::string m_packed;
 };

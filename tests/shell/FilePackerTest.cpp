@@ -9,6 +9,9 @@ using namespace pondus;
 
 namespace {
 
+// A scale file reaches its copy in blocks of 64 KiB.
+constexpr size_t Block = 64 * 1024;
+
 // Lines as a scale file has them, enough to fill count bytes or a little more.
 std::string scaleLines(size_t count) {
     std::string bytes;
@@ -23,7 +26,7 @@ std::string scaleLines(size_t count) {
 // Files of a run are written line by line, two at a time, each through its own
 // copy; every one unpacks to its bytes, the empty one too.
 TEST(FilePacker, EachFileUnpacksToTheBytesWritten) {
-    const std::string files[] = {"", "one line\r\n", scaleLines(3 * FilePacker::BlockSize + 17)};
+    const std::string files[] = {"", "one line\r\n", scaleLines(3 * Block + 17)};
     FilePacker packer;
     FileCopy* copies[3];
     for (int i = 0; i < 3; ++i)
@@ -64,7 +67,7 @@ TEST(FilePacker, TheLastFileOfANameCounts) {
     FilePacker packer;
     FileCopy* first = packer.copyOf("same");
     FileCopy* second = packer.copyOf("same");
-    first->append(scaleLines(FilePacker::BlockSize));
+    first->append(scaleLines(Block));
     second->append("second\r\n");
     EXPECT_EQ(unpackFile(*packer.packedOf("same"), 8), "second\r\n");
 }
@@ -72,7 +75,7 @@ TEST(FilePacker, TheLastFileOfANameCounts) {
 // Lines are coded against the line before: lines that grow, shrink, repeat,
 // hold any byte, end without a line end or run over a block come back whole.
 TEST(FilePacker, LinesOfEveryShapeComeBackByteForByte) {
-    const std::string longLine(FilePacker::BlockSize + 5, 'x');
+    const std::string longLine(Block + 5, 'x');
     const std::string cases[] = {
         "no line end",
         "\n\n\n",
