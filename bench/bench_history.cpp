@@ -1,7 +1,8 @@
 // What the send history adds to a send of 100,000 weighed items (SQLite;
-// "firebird" as first argument for the embedded Firebird engine): the same
-// Astra XT send runs without its history entry and with it, in turns, and the
-// median of the differences within a turn is set against the median send.
+// "firebird" as first argument for the embedded Firebird engine; --turns N
+// for other than 15 turns): the same Astra XT send runs without its history
+// entry and with it, in turns, and the median of the differences within a
+// turn is set against the median send, for wall-clock and processor time.
 // The entry holds the hashes of the two files written and the 100,000 records
 // kept for the next dry run.
 //
@@ -22,7 +23,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,7 +37,6 @@ using pondus::test::Engine;
 namespace {
 
 constexpr int itemCount = 100000;
-constexpr int turns = 15;
 constexpr const char* target = "ISHIDA ASTRA XT (DIRECT SEND)";
 constexpr const char* sendOnce = "--send-once";
 
@@ -65,7 +67,7 @@ double median(std::vector<double> values) {
 }
 
 // The child: one send in the app folder, with or without its history entry;
-// the seconds it took go to the file named.
+// the seconds it took, wall-clock and processor time, go to the file named.
 int sendOnceAndNoteTime(const fs::path& app, bool withHistory, const fs::path& timeFile) {
     fs::current_path(app);
     pondus::IniFile settings(app / "ScaleB.ini");
@@ -79,13 +81,15 @@ int sendOnceAndNoteTime(const fs::path& app, bool withHistory, const fs::path& t
     NoStart starter;
 
     auto start = std::chrono::steady_clock::now();
+    std::clock_t processorStart = std::clock();
     if (withHistory)
         pondus::runSend(request, session, frontend, starter);
     else
         pondus::runSendWithoutHistory(request, session, frontend, starter, {});
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::ofstream(timeFile) << seconds << '\n';
+    double processorSeconds = double(std::clock() - processorStart) / CLOCKS_PER_SEC;
+    std::ofstream(timeFile) << seconds << ' ' << processorSeconds << '\n';
     return 0;
 }
 
@@ -99,17 +103,42 @@ void prepareAppFolder(Engine engine, const fs::path& app) {
     settings.writeString(target, "SOURCE_DESCL", "24");
 }
 
-double timedSend(const fs::path& app, bool withHistory) {
+struct SendTime {
+    double seconds = 0;
+    double processorSeconds = 0;
+};
+
+SendTime timedSend(const fs::path& app, bool withHistory) {
     fs::path timeFile = app / "send-seconds.txt";
     int status = pondus::test::runProgram(
         fs::canonical("/proc/self/exe").string(),
         {sendOnce, app.string(), withHistory ? "with" : "without", timeFile.string()});
-    double seconds = 0;
-    if (status != 0 || !(std::ifstream(timeFile) >> seconds)) {
+    SendTime time;
+    if (status != 0 || !(std::ifstream(timeFile) >> time.seconds >> time.processorSeconds)) {
         std::fprintf(stderr, "the send in a process of its own failed (status %d)\n", status);
         std::exit(1);
     }
-    return seconds;
+    return time;
+}
+
+int turnsOfArguments(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--turns") == 0)
+            return std::max(1, std::atoi(argv[i + 1]));
+    return 15;
+}
+
+// The median send without history, and the median of what the history added
+// within a turn.
+void printFigures(const char* what, const std::vector<double>& plain,
+                  const std::vector<double>& recorded) {
+    std::vector<double> added;
+    for (size_t turn = 0; turn < plain.size(); ++turn)
+        added.push_back(recorded[turn] - plain[turn]);
+    double without = median(plain), difference = median(added);
+    std::printf("  %s: without history %.3f s, with history %.3f s; history adds %.3f s "
+                "(%.1f%%)\n",
+                what, without, median(recorded), difference, difference / without * 100);
 }
 
 } // namespace
@@ -119,23 +148,25 @@ int main(int argc, char** argv) {
         return sendOnceAndNoteTime(argv[2], std::strcmp(argv[3], "with") == 0, argv[4]);
 
     Engine engine = pondus::bench::engineOfArguments(argc, argv);
+    const int turns = turnsOfArguments(argc, argv);
     pondus::test::TempFolder app;
     prepareAppFolder(engine, app.path());
 
     // The two sends take turns, each going first in every other turn, so that
     // a machine that slows down or speeds up during the run favours neither.
-    std::vector<double> plain, recorded, added;
+    std::vector<double> plain, recorded, plainProcessor, recordedProcessor;
     for (int turn = 0; turn < turns; ++turn) {
         bool plainFirst = turn % 2 == 0;
-        for (bool withHistory : {!plainFirst, plainFirst})
-            (withHistory ? recorded : plain).push_back(timedSend(app.path(), withHistory));
-        added.push_back(recorded.back() - plain.back());
+        for (bool withHistory : {!plainFirst, plainFirst}) {
+            SendTime time = timedSend(app.path(), withHistory);
+            (withHistory ? recorded : plain).push_back(time.seconds);
+            (withHistory ? recordedProcessor : plainProcessor).push_back(time.processorSeconds);
+        }
     }
-    double without = median(plain), with = median(recorded), difference = median(added);
-    std::printf("%s, %d items, median of %d sends, each in a process of its own: without history "
-                "%.3f s, with history %.3f s; median of the differences within a turn: history "
-                "adds %.3f s (%.1f%%)\n",
-                pondus::test::engineName(engine).c_str(), itemCount, turns, without, with,
-                difference, difference / without * 100);
+    std::printf("%s, %d items, medians of %d sends each, each in a process of its own, and of "
+                "the differences within a turn:\n",
+                pondus::test::engineName(engine).c_str(), itemCount, turns);
+    printFigures("wall-clock", plain, recorded);
+    printFigures("processor time", plainProcessor, recordedProcessor);
     return 0;
 }

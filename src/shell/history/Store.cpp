@@ -75,17 +75,20 @@ void writeRun(const std::string& appFolder, const std::filesystem::path& file,
     sqlite::Database db(file, sqlite::Access::ReadWrite);
     // Pages of 16 KiB for a new history: the records of a send are one
     // value of megabytes, written in a quarter of the pages the default
-    // takes. The run is written once and not read back, so a small cache
-    // does: 16 pages, about 260 KB of ordinary heap memory. With 7 pages the
-    // cache ran out of pages it could write without syncing the journal
-    // first again and again: a send of 100,000 items synced six more times
-    // than with 16 pages. Pages of 64 KiB were a little quicker to write, but blocks
-    // that size make the C library map, unmap and tidy its memory
-    // differently, and the sends that followed in the same process (the
-    // window's) took up to 20 ms longer. An existing history keeps the page
-    // size it has.
+    // takes. Pages of 64 KiB were a little quicker to write, but blocks that
+    // size make the C library map, unmap and tidy its memory differently, and
+    // the sends that followed in the same process (the window's) took up to
+    // 20 ms longer. An existing history keeps the page size it has.
     db.exec("PRAGMA page_size = 16384");
+    // The pages a run changes stay in memory until the commit writes them:
+    // a value is first written as zeros and then filled, and a cache that
+    // spilled wrote its pages twice, and synced the journal before each
+    // spill (a send of 100,000 items: 179 pages written and 7 syncs, now 97
+    // and 5). Until the history is closed, the cache then holds what the
+    // run changes, about 1.5 MB, in memory the walk has given back: the
+    // send's peak memory stays as it was.
     db.exec("PRAGMA cache_size = 16");
+    db.exec("PRAGMA cache_spill = OFF");
     // The journal file is kept between runs and only its header cleared:
     // deleting and creating it again cost each run more than the rest of
     // its commit.
