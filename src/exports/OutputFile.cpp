@@ -63,6 +63,8 @@ void OutputFile::passOn(std::string_view bytes) {
 }
 
 void OutputFile::passOnBlock() {
+    if (m_block.empty())
+        return;
     passOn(m_block);
     m_block.clear();
 }

@@ -15,9 +15,10 @@ namespace pondus {
 // Packs the files of a send while they are written, each line coded against
 // the line before and the coded lines through zlib, so that the send history
 // can keep them. Of a file's bytes only the line that goes on in the next
-// bytes waits in memory, never the whole file. The packing runs in the send's own thread: a second
-// thread would cost more than it saves, as the C library's heap takes a lock on every allocation
-// once a process has two threads, and the walk allocates for every record.
+// bytes waits in memory, never the whole file. The packing runs in the send's
+// own thread: a second thread would cost more than it saves, as the C
+// library's heap takes a lock on every allocation once a process has two
+// threads, and the walk allocates for every record.
 class FilePacker : public FileCopies {
 public:
     FilePacker();

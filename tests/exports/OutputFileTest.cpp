@@ -39,6 +39,38 @@ TEST(OutputFile, SummaryIsWhatWasWritten) {
     }
 }
 
+namespace {
+
+class KeptBytes : public FileCopy {
+public:
+    void append(std::string_view bytes) override { kept += bytes; }
+    std::string kept;
+};
+
+} // namespace
+
+// Lines are passed on a block at a time: a file of several blocks reaches the
+// disk, the hash and the copy whole, up to the last line.
+TEST(OutputFile, AFileOfSeveralBlocksReachesTheFileTheHashAndTheCopyWhole) {
+    TempFolder folder;
+    std::string name = (folder.path() / "Plu.txt").string();
+    std::string bytes;
+    KeptBytes copy;
+    OutputFile file(name, &copy);
+    for (int item = 0; bytes.size() < 300 * 1024; ++item) {
+        std::string line = std::to_string(100000 + item) + ";ITEM " + std::to_string(item) +
+                           std::string(size_t(item % 90), ' ') + ";000250";
+        file.writeLine(line);
+        bytes += line + "\r\n";
+    }
+    file.commit();
+    EXPECT_EQ(folder.read("Plu.txt"), bytes);
+    EXPECT_EQ(copy.kept, bytes);
+    SwitchedFile summary = file.summary();
+    EXPECT_EQ(summary.bytes, bytes.size());
+    EXPECT_EQ(summary.sha256, sha256Hex(bytes));
+}
+
 // Only temporaries of the file about to be written, by the exact form of
 // their names, are removed; a temporary being written is never among them.
 TEST(OutputFile, TemporariesThatKilledRunsLeftBesideItsFileAreRemoved) {
