@@ -32,22 +32,6 @@ int64_t Database::lastRowId() const {
     return sqlite3_last_insert_rowid(m_db);
 }
 
-void Database::writeBlob(const char* table, const char* column, int64_t row,
-                         const std::vector<std::string_view>& pieces) {
-    sqlite3_blob* blob = nullptr;
-    check(sqlite3_blob_open(m_db, "main", table, column, row, 1, &blob));
-    int offset = 0;
-    int code = SQLITE_OK;
-    for (std::string_view piece : pieces) {
-        code = sqlite3_blob_write(blob, piece.data(), int(piece.size()), offset);
-        if (code != SQLITE_OK)
-            break;
-        offset += int(piece.size());
-    }
-    sqlite3_blob_close(blob);
-    check(code);
-}
-
 void Database::check(int code) const {
     if (code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE)
         throw Error(code, sqlite3_errmsg(m_db));

@@ -49,11 +49,6 @@ public:
 
     int64_t lastRowId() const;
 
-    // Writes the pieces one after the other into the value of the column in
-    // the row, made beforehand (zeroblob) with room for all of them.
-    void writeBlob(const char* table, const char* column, int64_t row,
-                   const std::vector<std::string_view>& pieces);
-
     // Throws the connection's last message with the code, unless the code
     // is SQLITE_OK, SQLITE_ROW or SQLITE_DONE.
     void check(int code) const;

@@ -73,10 +73,21 @@ TEST(FilePacker, TheLastFileOfANameCounts) {
 }
 
 // Lines are coded against the line before: lines that grow, shrink, repeat,
-// hold any byte, end without a line end or run over a block come back whole.
+// hold any byte, end without a line end, differ where the packer's 8-byte
+// steps meet or run over a block come back whole.
 TEST(FilePacker, LinesOfEveryShapeComeBackByteForByte) {
     const std::string longLine(Block + 5, 'x');
+    const std::string wide(200, 'w');
+    std::string acrossWords = wide + "\n";
+    for (size_t at : {0, 15, 16, 62, 63, 64, 127, 128, 191, 199}) {
+        std::string line = wide;
+        line[at] = 'v';
+        if (at + 1 < line.size())
+            line[at + 1] = 'u';
+        acrossWords += line + "\n" + line.substr(0, at + 1) + "\n";
+    }
     const std::string cases[] = {
+        acrossWords,
         "no line end",
         "\n\n\n",
         "a\r\nab\r\nabc\r\nab\r\n\r\nabc",

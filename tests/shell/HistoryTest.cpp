@@ -82,23 +82,35 @@ int rowsOf(const std::string& appFolder, const std::string& table) {
 }
 
 // Histories as earlier versions kept them: LastSent each field as its length
-// and bytes, LastSentRecords packed as now, one row per model. Each keeps
-// BEEF at 3290 for CAS CL5000J, from a send of 2026-03-16T08:30:00.
-const std::pair<const char*, const char*> earlierForms[] = {
-    {"LastSent", "X'04313030310632313130303104424545460433323930013001300130'"},
-    {"LastSentRecords",
-     "X'0500313030310700323131303031050042454546050033323930020030020030020030'"},
+// and bytes, LastSentRecords packed as now, one row per model, KeptRecords
+// packed as now, a row per run, not deflated. Each keeps BEEF at 3290 for CAS
+// CL5000J, from a send of 2026-03-16T08:30:00.
+struct EarlierForm {
+    const char* table;
+    const char* columns;
+    const char* records;
+};
+const char* const packedBeef =
+    "X'0500313030310700323131303031050042454546050033323930020030020030020030'";
+const EarlierForm earlierForms[] = {
+    {"LastSent", "Target TEXT PRIMARY KEY, RunId INTEGER NOT NULL, Records BLOB NOT NULL",
+     "X'04313030310632313130303104424545460433323930013001300130'"},
+    {"LastSentRecords", "Target TEXT PRIMARY KEY, RunId INTEGER NOT NULL, Records BLOB NOT NULL",
+     packedBeef},
+    {"KeptRecords", "RunId INTEGER PRIMARY KEY, Target TEXT NOT NULL, Records BLOB NOT NULL",
+     packedBeef},
 };
 
-void makeEarlierHistory(const TempFolder& app, const std::string& table, const char* records) {
-    makeHistory(app,
-                runTables + "CREATE TABLE " + table +
-                    " (Target TEXT PRIMARY KEY, RunId INTEGER NOT NULL, Records BLOB NOT NULL);"
-                    "INSERT INTO Runs VALUES (1, '2026-03-16T08:30:00', '2026-03-16T08:30:01',"
-                    " 'TILLV10', 'CAS CL5000J', 'completed', 'Data Export Completed', 1, NULL,"
-                    " NULL, NULL, NULL);"
-                    "INSERT INTO " +
-                    table + " VALUES ('CAS CL5000J', 1, " + records + ");");
+void makeEarlierHistory(const TempFolder& app, const EarlierForm& form) {
+    const std::string table = form.table;
+    makeHistory(app, runTables + "CREATE TABLE " + table + " (" + form.columns +
+                         ");"
+                         "INSERT INTO Runs VALUES (1, '2026-03-16T08:30:00', '2026-03-16T08:30:01',"
+                         " 'TILLV10', 'CAS CL5000J', 'completed', 'Data Export Completed', 1,"
+                         " NULL, NULL, NULL, NULL);"
+                         "INSERT INTO " +
+                         table + " (Target, RunId, Records) VALUES ('CAS CL5000J', 1, " +
+                         form.records + ");");
 }
 
 // Histories that would fail every run alike, each as its bytes or as the
@@ -222,16 +234,17 @@ TEST(History, KeepsTheRecordsOfTheLastCompletedSendOfEachModel) {
         &partial));
     EXPECT_EQ(lastCompletedSend(app.str(), "CAS CL5000J")->records,
               std::vector<SentRecord>{item("1001", "BEEF", "0001")});
-    EXPECT_EQ(rowsOf(app.str(), "KeptRecords"), 2);
+    EXPECT_EQ(rowsOf(app.str(), "KeptDeflatedRecords"), 2);
 }
 
-TEST(History, KeepsRecordsOfMoreBytesThanOnePieceHolds) {
+// Packed, these records take about 150 KB: they go through zlib in more than
+// one block.
+TEST(History, KeepsRecordsOfMoreBytesThanOneBlockHolds) {
     TempFolder app;
     std::vector<SentRecord> sent;
     for (int i = 0; i < 3000; ++i)
         sent.push_back(item(std::to_string(i), std::string(40, char('A' + i % 26)), "0100"));
     SentRecords records = packed(sent);
-    ASSERT_GT(records.chunks().size(), 1u);
     ASSERT_FALSE(writeHistoryEntry(
         app.str(), entryFor("CAS CL5000J", "completed", "2026-03-16T08:30:00", switchedIn),
         &records));
@@ -240,11 +253,27 @@ TEST(History, KeepsRecordsOfMoreBytesThanOnePieceHolds) {
     EXPECT_EQ(last->records, sent);
 }
 
+// Kept records that no longer inflate make the history damaged: it is moved
+// aside, as with any other damage.
+TEST(History, KeptRecordsThatDoNotInflateAreDamage) {
+    TempFolder app;
+    SentRecords records = packed({item("1001", "BEEF", "3290")});
+    ASSERT_FALSE(writeHistoryEntry(
+        app.str(), entryFor("CAS CL5000J", "completed", "2026-03-16T08:30:00", switchedIn),
+        &records));
+    {
+        sqlite::Database db(pathOfName(historyFileName(app.str())), sqlite::Access::ReadWrite);
+        db.exec("UPDATE KeptDeflatedRecords SET Records = substr(Records, 1, length(Records) - 4)");
+    }
+    EXPECT_THROW(lastCompletedSend(app.str(), "CAS CL5000J"), HistoryMovedAside);
+    EXPECT_EQ(damagedCopies(app).size(), 1u);
+}
+
 TEST(History, RecordsKeptByAnEarlierHistoryAreStillCompared) {
-    for (const auto& [table, records] : earlierForms) {
-        SCOPED_TRACE(table);
+    for (const EarlierForm& form : earlierForms) {
+        SCOPED_TRACE(form.table);
         TempFolder app;
-        makeEarlierHistory(app, table, records);
+        makeEarlierHistory(app, form);
 
         std::optional<LastSend> last = lastCompletedSend(app.str(), "CAS CL5000J");
         ASSERT_TRUE(last);
@@ -260,15 +289,15 @@ TEST(History, RecordsKeptByAnEarlierHistoryAreStillCompared) {
         ASSERT_TRUE(last);
         EXPECT_EQ(last->started, "2026-03-17T08:30:00");
         EXPECT_EQ(last->records, std::vector<SentRecord>{item("1001", "BEEF", "2990")});
-        EXPECT_EQ(rowsOf(app.str(), table), 0);
+        EXPECT_EQ(rowsOf(app.str(), form.table), 0);
     }
 }
 
 TEST(History, ASendOfTheChangesUpdatesRecordsKeptByAnEarlierHistory) {
-    for (const auto& [table, records] : earlierForms) {
-        SCOPED_TRACE(table);
+    for (const EarlierForm& form : earlierForms) {
+        SCOPED_TRACE(form.table);
         TempFolder app;
-        makeEarlierHistory(app, table, records);
+        makeEarlierHistory(app, form);
         HistoryEntry changes =
             entryFor("CAS CL5000J", "completed", "2026-03-17T08:30:00", switchedIn);
         changes.changedSince = "2026-03-16";
@@ -280,7 +309,7 @@ TEST(History, ASendOfTheChangesUpdatesRecordsKeptByAnEarlierHistory) {
         EXPECT_EQ(last->started, "2026-03-17T08:30:00");
         EXPECT_EQ(last->records, (std::vector<SentRecord>{item("1001", "BEEF", "3290"),
                                                           item("1002", "LAMB", "0990")}));
-        EXPECT_EQ(rowsOf(app.str(), table), 0);
+        EXPECT_EQ(rowsOf(app.str(), form.table), 0);
     }
 }
 

@@ -7,30 +7,36 @@
 
 namespace pondus::history {
 
-// Where and how the records are kept: in KeptRecords; in histories made by
-// earlier versions, in LastSentRecords (packed as now) or LastSent (each field
-// as its length and bytes). The newest form comes first; the next completed
-// send of a target model removes its rows from the earlier tables.
+// Where and how the records are kept: in KeptDeflatedRecords; in histories
+// made by earlier versions, in KeptRecords (packed as now, not deflated),
+// LastSentRecords (the same, one row per model) or LastSent (each field as its
+// length and bytes). The newest form comes first; the next completed send of a
+// target model removes its rows from the earlier tables.
 struct KeptForm {
     const char* table;
-    const char* query;
+    bool byRun; // a row per run, kept as long as the run's files are
+    std::string query;
     void (*unpackEach)(std::string_view, const RecordVisitor&);
 };
 
+// The newest row of the target model, unless a recovered run came after it:
+// the files of a killed run are in place, and what they hold is not known.
+std::string newestRowOf(const std::string& table) {
+    return "SELECT Runs.Started, " + table + ".Records FROM " + table +
+           " JOIN Runs USING (RunId) WHERE " + table +
+           ".Target = ?1 AND NOT EXISTS (SELECT 1 FROM Runs Later WHERE Later.Target = ?1"
+           " AND Later.Outcome = 'recovered' AND Later.RunId > " +
+           table + ".RunId) ORDER BY " + table + ".RunId DESC LIMIT 1";
+}
+
 const KeptForm keptForms[] = {
-    {"KeptRecords",
-     // The newest row, unless a recovered run came after it: the files of a
-     // killed run are in place, and what they hold is not known.
-     "SELECT Runs.Started, KeptRecords.Records FROM KeptRecords JOIN Runs USING (RunId)"
-     " WHERE KeptRecords.Target = ?1 AND NOT EXISTS (SELECT 1 FROM Runs Later WHERE"
-     " Later.Target = ?1 AND Later.Outcome = 'recovered' AND Later.RunId > KeptRecords.RunId)"
-     " ORDER BY KeptRecords.RunId DESC LIMIT 1",
-     history::unpackEach},
-    {"LastSentRecords",
+    {"KeptDeflatedRecords", true, newestRowOf("KeptDeflatedRecords"), history::unpackEachDeflated},
+    {"KeptRecords", true, newestRowOf("KeptRecords"), history::unpackEach},
+    {"LastSentRecords", false,
      "SELECT Runs.Started, LastSentRecords.Records FROM LastSentRecords JOIN Runs USING (RunId)"
      " WHERE LastSentRecords.Target = ?",
      history::unpackEach},
-    {"LastSent",
+    {"LastSent", false,
      "SELECT Runs.Started, LastSent.Records FROM LastSent JOIN Runs USING (RunId)"
      " WHERE LastSent.Target = ?",
      history::unpackEachEarlier},
@@ -41,10 +47,9 @@ namespace {
 // The records of the run become those kept for its target model.
 void keepRecords(sqlite::Database& db, const std::string& target, int64_t runId,
                  const SentRecords& records) {
-    sqlite::Statement kept(db, "INSERT INTO KeptRecords VALUES (?, ?, zeroblob(?))");
-    kept.bind(1, runId).bind(2, target).bind(3, int64_t(records.byteCount()));
+    sqlite::Statement kept(db, "INSERT INTO KeptDeflatedRecords VALUES (?, ?, ?)");
+    kept.bind(1, runId).bind(2, target).bindBlob(3, records.deflated());
     kept.run();
-    db.writeBlob("KeptRecords", "Records", runId, records.chunks());
 }
 
 // The kept records after a send of the items changed since a date: a sent
@@ -144,17 +149,49 @@ bool changeKeptRecords(sqlite::Database& db, const HistoryEntry& entry, int64_t 
 }
 
 void removeRecordsKeptBefore(sqlite::Database& db, const std::string& target, int64_t runId) {
-    sqlite::Statement older(db, "DELETE FROM KeptRecords WHERE Target = ? AND RunId <> ?"
-                                " AND RunId NOT IN (SELECT RunId FROM KeptSends)");
-    older.bind(1, target).bind(2, runId);
-    older.run();
-    for (const KeptForm& earlier : std::span(keptForms).subspan(1))
-        if (hasTable(db, earlier.table)) {
-            std::string sql = std::string("DELETE FROM ") + earlier.table + " WHERE Target = ?";
-            sqlite::Statement remove(db, sql.c_str());
-            remove.bind(1, target);
-            remove.run();
+    for (const KeptForm& form : keptForms) {
+        if (!hasTable(db, form.table))
+            continue;
+        std::string sql = std::string("DELETE FROM ") + form.table + " WHERE Target = ?";
+        if (form.byRun)
+            sql += " AND RunId <> ? AND RunId NOT IN (SELECT RunId FROM KeptSends)";
+        sqlite::Statement remove(db, sql);
+        remove.bind(1, target);
+        if (form.byRun)
+            remove.bind(2, runId);
+        remove.run();
+    }
+}
+
+void dropRecordsOfSendsNoLongerKept(sqlite::Database& db, const std::string& target) {
+    for (const KeptForm& form : keptForms) {
+        if (!form.byRun || !hasTable(db, form.table))
+            continue;
+        std::string table = form.table;
+        sqlite::Statement records(db, "DELETE FROM " + table +
+                                          " WHERE Target = ?1 AND RunId NOT IN"
+                                          " (SELECT RunId FROM KeptSends) AND RunId <>"
+                                          " (SELECT MAX(RunId) FROM " +
+                                          table + " WHERE Target = ?1)");
+        records.bind(1, target);
+        records.run();
+    }
+}
+
+bool forEachRecordOfKeptSend(sqlite::Database& db, int64_t runId, const RecordVisitor& visit) {
+    for (const KeptForm& form : keptForms) {
+        if (!form.byRun || !hasTable(db, form.table))
+            continue;
+        sqlite::Statement records(db, std::string("SELECT Records FROM ") + form.table +
+                                          " WHERE RunId = ? AND RunId IN"
+                                          " (SELECT RunId FROM KeptSends)");
+        records.bind(1, runId);
+        if (records.step()) {
+            form.unpackEach(records.text(0), visit);
+            return true;
         }
+    }
+    return false;
 }
 
 } // namespace pondus::history

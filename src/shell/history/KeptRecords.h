@@ -34,4 +34,12 @@ bool changeKeptRecords(sqlite::Database& db, const HistoryEntry& entry, int64_t 
 // but for the sends whose files are kept.
 void removeRecordsKeptBefore(sqlite::Database& db, const std::string& target, int64_t runId);
 
+// Removes the records of the target model's sends whose files are no longer
+// kept, but the newest, which the scale files hold.
+void dropRecordsOfSendsNoLongerKept(sqlite::Database& db, const std::string& target);
+
+// Calls visit with each record of the run, a send whose files are kept; false
+// when there are none.
+bool forEachRecordOfKeptSend(sqlite::Database& db, int64_t runId, const RecordVisitor& visit);
+
 } // namespace pondus::history

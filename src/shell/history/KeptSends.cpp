@@ -1,6 +1,7 @@
 #include "shell/history/KeptSends.h"
 
 #include "base/Error.h"
+#include "shell/history/KeptRecords.h"
 #include "shell/history/Runs.h"
 #include "shell/history/Schema.h"
 
@@ -44,11 +45,7 @@ void dropKeptSendsBeyond(sqlite::Database& db, const HistoryEntry& entry, const 
     older.bind(1, entry.target).bind(2, int64_t(std::max(kept.keepSends, 0)));
     older.run();
     db.exec("DELETE FROM KeptFiles WHERE RunId NOT IN (SELECT RunId FROM KeptSends)");
-    sqlite::Statement records(db, "DELETE FROM KeptRecords WHERE Target = ?1 AND RunId NOT IN"
-                                  " (SELECT RunId FROM KeptSends) AND RunId <>"
-                                  " (SELECT MAX(RunId) FROM KeptRecords WHERE Target = ?1)");
-    records.bind(1, entry.target);
-    records.run();
+    dropRecordsOfSendsNoLongerKept(db, entry.target);
 }
 
 [[noreturn]] void noKeptSend(const std::string& target, std::optional<int64_t> run,
@@ -75,13 +72,9 @@ KeptSend readKeptSend(sqlite::Database& db, const std::string& target, std::opti
         noKeptSend(target, run, "it is not a completed send");
     if (!hasTable(db, "KeptSends"))
         noKeptSend(target, run, "its files are no longer kept");
-    sqlite::Statement records(db, "SELECT Records FROM KeptRecords WHERE RunId = ?"
-                                  " AND RunId IN (SELECT RunId FROM KeptSends)");
-    records.bind(1, *runId);
-    if (!records.step())
+    if (!forEachRecordOfKeptSend(db, *runId,
+                                 [&](const SentRecord& record) { kept.records.add(record); }))
         noKeptSend(target, run, "its files are no longer kept");
-    history::unpackEach(records.text(0),
-                        [&](const SentRecord& record) { kept.records.add(record); });
     sqlite::Statement files(db, "SELECT Packed FROM KeptFiles WHERE RunId = ? ORDER BY Position");
     files.bind(1, *runId);
     while (files.step())

@@ -18,27 +18,30 @@ constexpr const char* Schema =
     "CREATE TABLE IF NOT EXISTS RunFiles (RunId INTEGER NOT NULL, Position INTEGER NOT NULL,"
     " Name TEXT NOT NULL, Bytes INTEGER NOT NULL, Sha256 TEXT NOT NULL,"
     " PRIMARY KEY (RunId, Position));"
-    // The records of the last completed send of each target model, packed in one
-    // value (SentRecords): a row per record would cost a 100,000-item send more
-    // than it should. The row of a send is its run's: the records of the next
-    // completed send go in beside them, and only then are they deleted, so that
-    // none of the pages they free is written again in the same transaction
-    // (SQLite would first copy the old page to the journal).
-    "CREATE TABLE IF NOT EXISTS KeptRecords (RunId INTEGER PRIMARY KEY, Target TEXT NOT NULL,"
-    " Records BLOB NOT NULL);"
+    // The records of the last completed send of each target model, packed and
+    // deflated in one value (SentRecords): a row per record would cost a
+    // 100,000-item send more than it should. The row of a send is its run's:
+    // the records of the next completed send go in beside them, and only then
+    // are they deleted, so that none of the pages they free is written again
+    // in the same transaction (SQLite would first copy the old page to the
+    // journal).
+    "CREATE TABLE IF NOT EXISTS KeptDeflatedRecords (RunId INTEGER PRIMARY KEY,"
+    " Target TEXT NOT NULL, Records BLOB NOT NULL);"
     // What a send's wait for its link program saw; the lines are joined by LF.
     "CREATE TABLE IF NOT EXISTS LinkOutcomes (RunId INTEGER PRIMARY KEY, ExitCode INTEGER,"
     " Seconds REAL NOT NULL, StillRunning INTEGER NOT NULL, LogLines TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS Restores (RunId INTEGER PRIMARY KEY, FromRun INTEGER NOT NULL);"
     // The last completed sends of each target model, whose files are kept,
     // packed with zlib, for a restore; the records their scale files hold stay
-    // in KeptRecords as long as they are kept.
+    // in KeptDeflatedRecords as long as they are kept.
     "CREATE TABLE IF NOT EXISTS KeptSends (RunId INTEGER PRIMARY KEY, Target TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS KeptFiles (RunId INTEGER NOT NULL, Position INTEGER NOT NULL,"
     " Packed BLOB NOT NULL, PRIMARY KEY (RunId, Position));";
 
 // The tables where earlier versions kept the records; they are still read.
 constexpr const char* EarlierSchema =
+    "CREATE TABLE KeptRecords (RunId INTEGER PRIMARY KEY, Target TEXT NOT NULL,"
+    " Records BLOB NOT NULL);"
     "CREATE TABLE LastSentRecords (Target TEXT PRIMARY KEY, RunId INTEGER NOT NULL,"
     " Records BLOB NOT NULL);"
     "CREATE TABLE LastSent (Target TEXT PRIMARY KEY, RunId INTEGER NOT NULL,"

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <stdexcept>
+#include <zlib.h>
 
 namespace pondus {
 
@@ -58,20 +61,72 @@ void unpackEachEarlier(std::string_view packed, const RecordVisitor& visit) {
     }
 }
 
+void unpackEachDeflated(std::string_view deflated, const RecordVisitor& visit) {
+    z_stream zlib{};
+    if (inflateInit(&zlib) != Z_OK)
+        throw std::bad_alloc();
+    zlib.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
+    zlib.avail_in = uInt(deflated.size());
+    std::string packed;
+    int code = Z_OK;
+    while (code == Z_OK) {
+        size_t used = packed.size();
+        packed.resize(used + std::max<size_t>(4 * deflated.size(), 64 * 1024));
+        zlib.next_out = reinterpret_cast<Bytef*>(packed.data() + used);
+        zlib.avail_out = uInt(packed.size() - used);
+        code = inflate(&zlib, Z_NO_FLUSH);
+        packed.resize(packed.size() - zlib.avail_out);
+    }
+    bool whole = code == Z_STREAM_END && zlib.avail_in == 0;
+    inflateEnd(&zlib);
+    if (!whole)
+        throw damage("the kept records are damaged");
+    unpackEach(packed, visit);
+}
+
 } // namespace history
 
-void SentRecords::append(const char* bytes, size_t count) {
-    m_byteCount += count;
-    while (count > 0) {
-        if (m_chunks.empty() || m_chunks.back().size == ChunkSize)
-            m_chunks.push_back({std::make_unique_for_overwrite<char[]>(ChunkSize), 0});
-        Chunk& chunk = m_chunks.back();
-        size_t part = std::min(count, ChunkSize - chunk.size);
-        std::memcpy(chunk.bytes.get() + chunk.size, bytes, part);
-        chunk.size += part;
-        bytes += part;
-        count -= part;
-    }
+void SentRecords::EndDeflate::operator()(z_stream_s* zlib) const {
+    deflateEnd(zlib);
+    delete zlib;
+}
+
+SentRecords::SentRecords() : m_block(BlockSize, '\0') {
+    auto zlib = std::make_unique<z_stream>();
+    // The fastest level: the packed records repeat so much that higher
+    // levels gain little.
+    if (deflateInit(zlib.get(), 1) != Z_OK)
+        throw std::bad_alloc();
+    m_zlib.reset(zlib.release());
+}
+
+SentRecords::~SentRecords() = default;
+SentRecords::SentRecords(SentRecords&&) noexcept = default;
+SentRecords& SentRecords::operator=(SentRecords&&) noexcept = default;
+
+void SentRecords::deflateBlock(bool last) const {
+    m_zlib->next_in = reinterpret_cast<Bytef*>(m_block.data());
+    m_zlib->avail_in = uInt(m_blockSize);
+    int code = Z_OK;
+    do {
+        size_t used = m_deflated.size();
+        m_deflated.resize(used + std::max<size_t>(m_blockSize / 4, 16 * 1024));
+        m_zlib->next_out = reinterpret_cast<Bytef*>(m_deflated.data() + used);
+        m_zlib->avail_out = uInt(m_deflated.size() - used);
+        code = deflate(m_zlib.get(), last ? Z_FINISH : Z_NO_FLUSH);
+        m_deflated.resize(m_deflated.size() - m_zlib->avail_out);
+    } while (code == Z_OK && (m_zlib->avail_in > 0 || last));
+    if (code == Z_STREAM_ERROR || (last && code != Z_STREAM_END))
+        throw std::runtime_error("the sent records could not be deflated");
+    m_blockSize = 0;
+    if (last)
+        m_zlib.reset();
+}
+
+const std::string& SentRecords::deflated() const {
+    if (m_zlib)
+        deflateBlock(true);
+    return m_deflated;
 }
 
 char* SentRecords::packField(std::string& previous, std::string_view field, char* out) {
@@ -103,22 +158,18 @@ void SentRecords::add(std::string_view pluCode, std::string_view itemCode,
     for (std::string_view field : fields)
         most += field.size() + 2 * MostPackedNumberBytes;
 
-    // A record is packed straight into its piece when the room left is sure
-    // to hold it; else it is packed apart and may be split over two pieces.
-    bool inPlace = !m_chunks.empty() && ChunkSize - m_chunks.back().size >= most;
-    if (!inPlace)
-        m_record.resize(most);
-    char* start = inPlace ? m_chunks.back().bytes.get() + m_chunks.back().size : m_record.data();
+    if (!m_zlib)
+        throw std::logic_error("a record was added to sent records already deflated");
+    if (m_block.size() - m_blockSize < most) {
+        deflateBlock(false);
+        if (m_block.size() < most)
+            m_block.resize(most);
+    }
+    char* start = m_block.data() + m_blockSize;
     char* out = start;
     for (size_t i = 0; i < m_previous.size(); ++i)
         out = packField(m_previous[i], fields[i], out);
-    size_t count = size_t(out - start);
-    if (inPlace) {
-        m_chunks.back().size += count;
-        m_byteCount += count;
-    } else {
-        append(start, count);
-    }
+    m_blockSize += size_t(out - start);
     ++m_count;
 }
 
@@ -127,21 +178,11 @@ void SentRecords::add(const SentRecord& record) {
         record.shelfLife, record.dateFlag);
 }
 
-std::vector<std::string_view> SentRecords::chunks() const {
-    std::vector<std::string_view> pieces;
-    for (const Chunk& chunk : m_chunks)
-        pieces.emplace_back(chunk.bytes.get(), chunk.size);
-    return pieces;
-}
-
 std::vector<SentRecord> SentRecords::unpacked() const {
-    std::string bytes;
-    bytes.reserve(m_byteCount);
-    for (std::string_view chunk : chunks())
-        bytes += chunk;
     std::vector<SentRecord> records;
     records.reserve(m_count);
-    history::unpackEach(bytes, [&](const SentRecord& record) { records.push_back(record); });
+    history::unpackEachDeflated(deflated(),
+                                [&](const SentRecord& record) { records.push_back(record); });
     return records;
 }
 

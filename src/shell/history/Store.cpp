@@ -80,13 +80,9 @@ void writeRun(const std::string& appFolder, const std::filesystem::path& file,
     // the sends that followed in the same process (the window's) took up to
     // 20 ms longer. An existing history keeps the page size it has.
     db.exec("PRAGMA page_size = 16384");
-    // The pages a run changes stay in memory until the commit writes them:
-    // a value is first written as zeros and then filled, and a cache that
-    // spilled wrote its pages twice, and synced the journal before each
-    // spill (a send of 100,000 items: 179 pages written and 7 syncs, now 97
-    // and 5). Until the history is closed, the cache then holds what the
-    // run changes, about 1.5 MB, in memory the walk has given back: the
-    // send's peak memory stays as it was.
+    // The pages a run changes stay in memory until the commit writes them: a
+    // cache that spilled synced the journal before each spill. A send of
+    // 100,000 items changes about a dozen pages.
     db.exec("PRAGMA cache_size = 16");
     db.exec("PRAGMA cache_spill = OFF");
     // The journal file is kept between runs and only its header cleared:
