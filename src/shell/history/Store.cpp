@@ -82,7 +82,7 @@ void writeRun(const std::string& appFolder, const std::filesystem::path& file,
     db.exec("PRAGMA page_size = 16384");
     // The pages a run changes stay in memory until the commit writes them: a
     // cache that spilled synced the journal before each spill. A send of
-    // 100,000 items changes about a dozen pages.
+    // 100,000 items writes 16 pages.
     db.exec("PRAGMA cache_size = 16");
     db.exec("PRAGMA cache_spill = OFF");
     // The journal file is kept between runs and only its header cleared:
