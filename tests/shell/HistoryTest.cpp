@@ -293,6 +293,29 @@ TEST(History, RecordsKeptByAnEarlierHistoryAreStillCompared) {
     }
 }
 
+// A send whose files were kept before the records were deflated still has its
+// records, in KeptRecords, for a restore's dry run.
+TEST(History, AKeptSendOfAnEarlierHistoryKeepsItsRecords) {
+    TempFolder app;
+    const KeptFiles kept{{"packed file"}, 5};
+    for (const auto& [started, price] :
+         {std::pair("2026-03-16T08:30:00", "3290"), std::pair("2026-03-17T08:30:00", "2990")}) {
+        SentRecords records = packed({item("1001", "BEEF", price)});
+        ASSERT_FALSE(writeHistoryEntry(
+            app.str(), entryFor("CAS CL5000J", "completed", started, switchedIn), &records, &kept));
+    }
+    makeHistory(app, std::string("CREATE TABLE KeptRecords (") + earlierForms[2].columns +
+                         ");"
+                         "INSERT INTO KeptRecords SELECT RunId, Target, " +
+                         packedBeef +
+                         " FROM KeptDeflatedRecords WHERE RunId = 1;"
+                         "DELETE FROM KeptDeflatedRecords WHERE RunId = 1;");
+
+    KeptSend first = keptSendOf(app.str(), "CAS CL5000J", 1);
+    EXPECT_EQ(first.records.unpacked(), std::vector<SentRecord>{item("1001", "BEEF", "3290")});
+    EXPECT_EQ(first.packed, std::vector<std::string>{"packed file"});
+}
+
 TEST(History, ASendOfTheChangesUpdatesRecordsKeptByAnEarlierHistory) {
     for (const EarlierForm& form : earlierForms) {
         SCOPED_TRACE(form.table);
