@@ -237,13 +237,14 @@ TEST(History, KeepsTheRecordsOfTheLastCompletedSendOfEachModel) {
     EXPECT_EQ(rowsOf(app.str(), "KeptDeflatedRecords"), 2);
 }
 
-// Packed, these records take about 150 KB: they go through zlib in more than
-// one block.
+// Packed, these records take about 250 KB: they go through zlib in more than
+// one block, and one record is larger than a block.
 TEST(History, KeepsRecordsOfMoreBytesThanOneBlockHolds) {
     TempFolder app;
     std::vector<SentRecord> sent;
     for (int i = 0; i < 3000; ++i)
         sent.push_back(item(std::to_string(i), std::string(40, char('A' + i % 26)), "0100"));
+    sent.insert(sent.begin() + 1500, item("1500X", std::string(100000, 'Z'), "0100"));
     SentRecords records = packed(sent);
     ASSERT_FALSE(writeHistoryEntry(
         app.str(), entryFor("CAS CL5000J", "completed", "2026-03-16T08:30:00", switchedIn),
