@@ -2,12 +2,12 @@
 
 #include "base/Error.h"
 #include "base/PackedNumbers.h"
+#include "shell/Deflate.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <zlib.h>
 
 namespace pondus {
 
@@ -183,18 +183,7 @@ private:
     }
 
     void deflateCoded(bool last) {
-        m_zlib.next_in = reinterpret_cast<Bytef*>(m_coded.data());
-        m_zlib.avail_in = uInt(m_coded.size());
-        int code = Z_OK;
-        do {
-            size_t used = m_packed.size();
-            m_packed.resize(used + std::max<size_t>(m_coded.size() / 8, 16 * 1024));
-            m_zlib.next_out = reinterpret_cast<Bytef*>(m_packed.data() + used);
-            m_zlib.avail_out = uInt(m_packed.size() - used);
-            code = deflate(&m_zlib, last ? Z_FINISH : Z_NO_FLUSH);
-            m_packed.resize(m_packed.size() - m_zlib.avail_out);
-        } while (code == Z_OK && (m_zlib.avail_in > 0 || (last && code != Z_STREAM_END)));
-        if (code == Z_STREAM_ERROR || (last && code != Z_STREAM_END))
+        if (!deflateInto(m_zlib, std::string_view(m_coded), last, m_packed))
             m_ok = false;
         m_coded.clear();
     }

@@ -3,7 +3,6 @@
 #include "shell/history/Schema.h"
 
 #include <algorithm>
-#include <span>
 
 namespace pondus::history {
 

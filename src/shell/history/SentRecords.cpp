@@ -1,13 +1,13 @@
 #include "shell/history/SentRecords.h"
 
 #include "base/PackedNumbers.h"
+#include "shell/Deflate.h"
 #include "shell/history/Damage.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <stdexcept>
-#include <zlib.h>
 
 namespace pondus {
 
@@ -105,18 +105,7 @@ SentRecords::SentRecords(SentRecords&&) noexcept = default;
 SentRecords& SentRecords::operator=(SentRecords&&) noexcept = default;
 
 void SentRecords::deflateBlock(bool last) const {
-    m_zlib->next_in = reinterpret_cast<Bytef*>(m_block.data());
-    m_zlib->avail_in = uInt(m_blockSize);
-    int code = Z_OK;
-    do {
-        size_t used = m_deflated.size();
-        m_deflated.resize(used + std::max<size_t>(m_blockSize / 4, 16 * 1024));
-        m_zlib->next_out = reinterpret_cast<Bytef*>(m_deflated.data() + used);
-        m_zlib->avail_out = uInt(m_deflated.size() - used);
-        code = deflate(m_zlib.get(), last ? Z_FINISH : Z_NO_FLUSH);
-        m_deflated.resize(m_deflated.size() - m_zlib->avail_out);
-    } while (code == Z_OK && (m_zlib->avail_in > 0 || last));
-    if (code == Z_STREAM_ERROR || (last && code != Z_STREAM_END))
+    if (!deflateInto(*m_zlib, std::string_view(m_block.data(), m_blockSize), last, m_deflated))
         throw std::runtime_error("the sent records could not be deflated");
     m_blockSize = 0;
     if (last)

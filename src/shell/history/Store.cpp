@@ -73,9 +73,9 @@ void writeRun(const std::string& appFolder, const std::filesystem::path& file,
     if (!createFolders(joinName(appFolder, "Log")))
         throw sqlite::Error(SQLITE_CANTOPEN, "cannot create the folder Log");
     sqlite::Database db(file, sqlite::Access::ReadWrite);
-    // Pages of 16 KiB for a new history: the records of a send are one
-    // value of megabytes, written in a quarter of the pages the default
-    // takes. Pages of 64 KiB were a little quicker to write, but blocks that
+    // Pages of 16 KiB for a new history: the kept records and files of a
+    // send are values of tens of kilobytes, each in a quarter of the pages
+    // the default takes. Pages of 64 KiB were a little quicker to write, but blocks that
     // size make the C library map, unmap and tidy its memory differently, and
     // the sends that followed in the same process (the window's) took up to
     // 20 ms longer. An existing history keeps the page size it has.
