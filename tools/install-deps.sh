@@ -2,7 +2,9 @@
 # Installs what Pondus needs, only what is missing.
 #   tools/install-deps.sh build     the Debian packages that building and running the programs need
 #   tools/install-deps.sh test      that, plus what the tests need (tools/run-tests.sh runs the
-#                                   Windows suite too, so this includes what windows installs)
+#                                   Windows suite too, so this includes what windows installs,
+#                                   less Qt for MinGW-w64, which tools/run-tests.sh builds as a
+#                                   phase of its own)
 #   tools/install-deps.sh bench     build, plus what bench/compare-sends.sh runs
 #   tools/install-deps.sh windows   what the Windows cross build and its tests under Wine
 #                                   need, the SQLite amalgamation in third_party/sqlite3, and
@@ -99,10 +101,9 @@ fetch_sqlite() {
 
 install_packages
 case "${1:-build}" in
-    test | windows)
+    test) fetch_sqlite ;;
+    windows)
         fetch_sqlite
-        if [ "$1" = windows ] || [ "${PONDUS_SKIP_WINDOWS:-0}" != 1 ]; then
-            tools/build-qt-mingw.sh >/dev/null
-        fi
+        tools/build-qt-mingw.sh >/dev/null
         ;;
 esac
