@@ -106,7 +106,7 @@ TEST_F(AppFolderLock, ASendThatGivesUpNamesTheHolderAndLeavesItsTemporaries) {
                                     0),
                   0u)
             << refused.err;
-        EXPECT_NE(refused.err.find(" (app_folder_holder) since "), std::string::npos)
+        EXPECT_NE(refused.err.find(" (app_folder_holder"), std::string::npos) // .exe on Windows
             << refused.err;
         EXPECT_NE(refused.err.find("; gave up after waiting 1 s\n"), std::string::npos)
             << refused.err;
