@@ -30,11 +30,15 @@ Error& Error::within(std::string_view outer) {
     return *this;
 }
 
-std::string quotedValue(std::string_view value) {
-    std::string result = "'";
-    for (char c : value)
+std::string escapeControlBytes(std::string_view text) {
+    std::string result;
+    for (char c : text)
         result += isControlByte(c) ? hexEscape(c) : std::string(1, c);
-    return result + "'";
+    return result;
+}
+
+std::string quotedValue(std::string_view value) {
+    return "'" + escapeControlBytes(value) + "'";
 }
 
 Error notValidError(std::string_view value, std::string_view what) {

@@ -10,6 +10,7 @@
 #include "shell/Startup.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 
@@ -44,7 +45,8 @@ bool restore(Context& context, const RestoreOptions& options, Frontend& frontend
     IniFile settings = openSettingsFile(context.appFolder);
     std::unique_ptr<ProgramStarter> starter =
         linkStarter(context, options.command, settings, target);
-    Session session{context.appFolder, settings, readRegisterValues(context.appFolder).flagCode};
+    Session session{context.appFolder, settings, readRegisterValues(context.appFolder).flagCode,
+                    options.command.waitLock};
     return runRestore({target, options.run}, session, frontend, *starter) &&
            linkProgramSucceeded(context, *starter);
 }
@@ -67,18 +69,21 @@ void addRestoreCommand(CLI::App& parser, CommandBody& chosen) {
         ->type_name("MODEL")
         ->required();
     command
-        ->add_option_function<int64_t>(
+        ->add_option_function<std::string>(
             "--run",
-            [options](int64_t run) {
-                if (run < 1)
-                    throw CLI::ValidationError("--run", "needs a run number above 0");
-                options->run = run;
+            [options](const std::string& text) {
+                options->run = wholeNumberIn(text, 1, INT64_MAX);
+                if (!options->run)
+                    throw CLI::ValidationError("--run", "needs a run number from 1 to " +
+                                                            std::to_string(INT64_MAX) + ", not " +
+                                                            escapeControlBytes(text));
             },
             "The run whose files go back (default:\nthe completed send before the last one)")
         ->type_name("N");
     command->add_flag("--no-launch", options->command.noLaunch,
                       "Put the files back but start no link\nprogram: print its command line");
     addWaitLinkOption(*command, options->command);
+    addWaitLockOption(*command, options->command);
     command->add_flag("--dry-run", options->command.dryRun,
                       "Show what the scale would get that\ndiffers from the last completed send;\n"
                       "change nothing");

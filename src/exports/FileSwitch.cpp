@@ -16,7 +16,7 @@ namespace {
 // The record is lines of TAB-separated fields, its last line "end":
 //
 //   pondus switch 1
-//   run|target model|source|started
+//   run|target model|source|started[|run restored from]
 //   file|name|temporary|target|bytes|sha256|lines     (one line a file)
 //   end
 //
@@ -103,7 +103,10 @@ struct Record {
 std::string recordText(const SwitchOwner& owner, const std::vector<OutputFile*>& files,
                        const std::vector<SwitchedFile>& summaries) {
     std::string text = std::string(FirstLine) + "\n";
-    text += line({"run", owner.target, owner.source, owner.started});
+    std::vector<std::string> run{"run", owner.target, owner.source, owner.started};
+    if (owner.restoredFrom)
+        run.push_back(std::to_string(*owner.restoredFrom));
+    text += line(run);
     for (size_t i = 0; i < files.size(); ++i) {
         const SwitchedFile& summary = summaries[i];
         text += line({"file", summary.name, pathText(files[i]->temporary()),
@@ -144,9 +147,11 @@ Record readRecord(const fs::path& path) {
     if (lines.size() < 3 || lines.front() != FirstLine || lines.back() != LastLine)
         throw unreadableRecord(path);
     std::vector<std::string> run = fieldsOf(lines[1]);
-    if (run.size() != 4 || run[0] != "run")
+    if (run.size() < 4 || run.size() > 5 || run[0] != "run")
         throw unreadableRecord(path);
-    Record record{{run[1], run[2], run[3]}, {}};
+    Record record{{run[1], run[2], run[3], std::nullopt}, {}};
+    if (run.size() == 5)
+        record.owner.restoredFrom = int64_t(numberOf(run[4], path));
     for (size_t i = 2; i + 1 < lines.size(); ++i) {
         std::vector<std::string> file = fieldsOf(lines[i]);
         if (file.size() != 7 || file[0] != "file")

@@ -2,6 +2,7 @@
 
 #include "exports/OutputFile.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,7 +14,8 @@ namespace pondus {
 struct SwitchOwner {
     std::string target; // the target model
     std::string source;
-    std::string started; // ISO 8601 local time
+    std::string started;                   // ISO 8601 local time
+    std::optional<int64_t> restoredFrom{}; // a restore: the run whose files it puts back
 };
 
 // Puts the completed files of one run in place together. Before the first file

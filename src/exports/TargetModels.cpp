@@ -1,5 +1,6 @@
 #include "exports/TargetModels.h"
 
+#include "base/Error.h"
 #include "data/SourceSystems.h"
 #include "exports/Exports.h"
 
@@ -142,6 +143,10 @@ const TargetModel* findTargetModel(std::string_view name) {
         if (model.name == name)
             return &model;
     return nullptr;
+}
+
+std::string unknownModelText(std::string_view name) {
+    return "No scale model \"" + escapeControlBytes(name) + "\"";
 }
 
 const TargetModel& targetModel(TargetModelId id) {

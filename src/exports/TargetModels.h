@@ -3,6 +3,7 @@
 #include "data/RecordPaths.h"
 
 #include <span>
+#include <string>
 #include <string_view>
 
 // The nine target models, one row each: everything that is a model's own
@@ -84,6 +85,9 @@ std::span<const TargetModel> targetModels();
 // The model a target selector text names, compared exactly, letter case
 // included; nullptr for any other text.
 const TargetModel* findTargetModel(std::string_view name);
+// What a send, check or history says of a target text that names no model:
+// "No scale model "CAS CL5000"", its control bytes escaped.
+std::string unknownModelText(std::string_view name);
 
 const TargetModel& targetModel(TargetModelId id);
 

@@ -53,6 +53,9 @@ void syncFolder(const std::filesystem::path& folder);
 
 // The folder of the running program file, without a trailing separator.
 std::string programFolder();
+// The name of the running program file, without its folder ("pondus-cli").
+std::string programFileName();
+long long currentProcessId();
 
 // Makes folder the current folder; false when that fails.
 bool changeCurrentFolder(const std::string& folder);

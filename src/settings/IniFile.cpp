@@ -2,9 +2,10 @@
 
 #include "base/Error.h"
 #include "base/Text.h"
-#include "platform/FileLock.h"
+#include "platform/FolderLock.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
+#include "platform/ReplacementFile.h"
 
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,11 @@ namespace fs = std::filesystem;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The folder whose lock a store of file holds: the app folder for its settings.
+fs::path folderOf(const fs::path& file) {
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view CrLf = "\r\n";
@@ -353,14 +359,22 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     checkStorable(section, key, value);
     Error unableToWrite("Unable to write to " + nameText(m_path));
 
-    std::unique_ptr<FileLock> lock;
+    std::unique_ptr<FolderLock> lock;
     try {
-        lock = FileLock::acquire(m_path);
+        lock = FolderLock::acquire(folderOf(m_path), FolderLock::DefaultWaitSeconds);
     } catch (const Error& refused) {
+        // A link in the lock file's place is worth naming; a folder where no
+        // lock file can be made takes no file either, which the store's error says.
+        std::error_code unknown;
+        if (!fs::is_symlink(fs::symlink_status(folderOf(m_path) / FolderLock::FileName, unknown)))
+            throw unableToWrite;
         throw Error(std::string(unableToWrite.what()) + ". " + refused.what());
     }
     if (!lock)
-        throw unableToWrite;
+        throw Error(std::string(unableToWrite.what()) + ": its folder is held by " +
+                    FolderLock::holderOf(folderOf(m_path)));
+    // Every store holds the lock, so no live one owns these.
+    ReplacementFile::removeLeftovers(m_path);
     // Read again under the lock: a copy read before it may lack a store that
     // another process has made since, and writing it back would undo that.
     std::unique_ptr<Lines> file = readFromDisk();

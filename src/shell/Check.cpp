@@ -459,8 +459,10 @@ std::vector<CheckProblem> runCheck(const CheckRequest& request, const std::strin
     for (const std::string& target : request.targets) {
         Report report(target, problems);
         const TargetModel* model = findTargetModel(target);
-        if (!model)
+        if (!model) {
+            report.add("unknown-model", unknownModelText(target));
             continue;
+        }
         bool readable = checkSettings(settings, *model, report);
         readable = checkWidths(settings, *model, report) && readable;
         checkFiles(settings, *model, appFolder, report);

@@ -56,6 +56,9 @@ CheckedRestore checkedRestore(const std::string& appFolder, const RestoreRequest
 
 bool runRestore(const RestoreRequest& request, Session& session, Frontend& frontend,
                 ProgramStarter& starter) {
+    std::unique_ptr<FolderLock> lock = holdAppFolder(session, frontend, "", request.target);
+    if (!lock)
+        return false;
     finishInterruptedRuns(session, frontend);
     RunRecorder recorder(frontend, &starter);
     HistoryEntry entry;
@@ -75,7 +78,7 @@ bool runRestore(const RestoreRequest& request, Session& session, Frontend& front
     entry.source = earlier.source;
     entry.restoredFrom = earlier.run;
     entry.records = int64_t(restore->kept.records.size());
-    FileSwitch fileSwitch({request.target, earlier.source, entry.started});
+    FileSwitch fileSwitch({request.target, earlier.source, entry.started, earlier.run});
     bool done = false;
     try {
         switchInFiles(*restore, fileSwitch);

@@ -9,6 +9,7 @@
 #include "exports/SendContext.h"
 #include "exports/TargetModels.h"
 #include "exports/TextConversion.h"
+#include "platform/ReplacementFile.h"
 #include "settings/IniFile.h"
 #include "shell/FilePacker.h"
 #include "shell/History.h"
@@ -31,7 +32,7 @@ bool sendAllowed(const TargetModel* model, const SendRequest& request, const Ses
     // A text that names no model would otherwise run to the end, write
     // nothing and count as a completed send.
     if (!model) {
-        frontend.showErrorMessage("No scale model \"" + request.target + "\"");
+        frontend.showErrorMessage(unknownModelText(request.target));
         return false;
     }
     const bool tillv10 = sourceSystemOf(request.source) == SourceSystem::Tillv10;
@@ -189,10 +190,18 @@ std::string joinedNames(const std::vector<SwitchedFile>& files) {
     return names;
 }
 
+// "The send to CAS CL5000J", or "The restore of run 7 to CAS CL5000J".
+std::string interruptedRunName(const SwitchOwner& owner) {
+    return (owner.restoredFrom
+                ? "The restore of run " + std::to_string(*owner.restoredFrom) + " to "
+                : std::string("The send to ")) +
+           owner.target;
+}
+
 void recordFinishedSwitch(const std::string& appFolder, const FinishedSwitch& finished,
                           Frontend& frontend) {
     std::string message =
-        "The send to " + finished.owner.target +
+        interruptedRunName(finished.owner) +
         (finished.owner.started.empty() ? "" : " started " + finished.owner.started) +
         " was interrupted before its files were all in place and recorded;"
         " in place now: " +
@@ -204,8 +213,27 @@ void recordFinishedSwitch(const std::string& appFolder, const FinishedSwitch& fi
     entry.target = finished.owner.target;
     entry.outcome = "recovered";
     entry.message = message;
+    entry.restoredFrom = finished.owner.restoredFrom;
     entry.files = historyFiles(finished.files);
     writeEntry(appFolder, entry, nullptr, frontend);
+}
+
+// A run turned away before it began, shown and recorded as refused.
+void recordRefusal(const std::string& appFolder, const std::string& source,
+                   const std::string& target, const std::string& message, Frontend& frontend) {
+    frontend.showErrorMessage(message);
+    HistoryEntry entry;
+    entry.started = isoDateTime(currentDateTime());
+    entry.source = source;
+    entry.target = target;
+    entry.outcome = "refused";
+    entry.message = message;
+    writeEntry(appFolder, entry, nullptr, frontend);
+}
+
+std::string lockHolder(const std::string& appFolder) {
+    std::string holder = FolderLock::holderOf(appFolder);
+    return holder.empty() ? "held by an unknown process" : "held by " + escapeControlBytes(holder);
 }
 
 } // namespace
@@ -238,6 +266,7 @@ void finishInterruptedRuns(Session& session, Frontend& frontend) {
             frontend.showWarning(error.what());
         }
     }
+    ReplacementFile::removeLeftovers(session.settings.path());
     removeDryRunLeftovers();
 }
 
@@ -274,6 +303,10 @@ SendResult runSend(const SendRequest& request, Session& session, Frontend& front
                    ProgramStarter& starter) {
     if (trimBlanks(request.targetLabel).empty())
         return SendResult::NothingToDo;
+    std::unique_ptr<FolderLock> lock =
+        holdAppFolder(session, frontend, request.source, request.target);
+    if (!lock)
+        return SendResult::Refused;
     finishInterruptedRuns(session, frontend);
     std::string started = isoDateTime(currentDateTime());
     RunRecorder recorder(frontend, &starter);
@@ -292,14 +325,24 @@ SendResult runSend(const SendRequest& request, Session& session, Frontend& front
 
 void refuseSend(const SendRequest& request, Session& session, Frontend& frontend,
                 const std::string& message) {
-    frontend.showErrorMessage(message);
-    HistoryEntry entry;
-    entry.started = isoDateTime(currentDateTime());
-    entry.source = request.source;
-    entry.target = request.target;
-    entry.outcome = "refused";
-    entry.message = message;
-    writeEntry(session.appFolder, entry, nullptr, frontend);
+    recordRefusal(session.appFolder, request.source, request.target, message, frontend);
+}
+
+std::unique_ptr<FolderLock> holdAppFolder(const Session& session, Frontend& frontend,
+                                          const std::string& source, const std::string& target) {
+    std::string refusal;
+    try {
+        if (std::unique_ptr<FolderLock> lock =
+                FolderLock::acquire(session.appFolder, session.lockWaitSeconds))
+            return lock;
+        refusal = "Another send is in progress in the app folder " + session.appFolder + ", " +
+                  lockHolder(session.appFolder) + "; gave up after waiting " +
+                  shortNumber(session.lockWaitSeconds) + " s";
+    } catch (const Error& error) {
+        refusal = error.what();
+    }
+    recordRefusal(session.appFolder, source, target, refusal, frontend);
+    return nullptr;
 }
 
 SendResult runSendWithoutHistory(const SendRequest& request, Session& session, Frontend& frontend,
@@ -316,6 +359,10 @@ SendResult runSendWithoutHistory(const SendRequest& request, Session& session, F
 namespace pondus {
 
 bool runConversion(const ConvertRequest& request, Session& session, Frontend& frontend) {
+    std::unique_ptr<FolderLock> lock =
+        holdAppFolder(session, frontend, request.source, request.target);
+    if (!lock)
+        return false;
     HistoryEntry entry;
     entry.started = isoDateTime(currentDateTime());
     entry.source = request.source;

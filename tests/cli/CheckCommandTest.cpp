@@ -186,3 +186,32 @@ TEST(CliCheck, AnUnknownOptionIsAUsageError) {
     CheckApp folder;
     EXPECT_EQ(folder.check({"--target-file", "x"}).code, 2);
 }
+
+// A target text that names no model (a typo) is found by check and refused by
+// history as by send; what the user typed comes back with its control bytes
+// escaped, never sent raw to the terminal.
+TEST(CliCheck, ATargetThatNamesNoModelIsUnknownToCheckAndHistoryAsToSend) {
+    CheckApp folder;
+    struct Case {
+        std::string typed;
+        std::string shown;
+    } targets[] = {
+        {"CAS CL5000", "CAS CL5000"},
+        {"CAS\x1b[2J\a", "CAS\\x1B[2J\\x07"},
+    };
+    for (const Case& target : targets) {
+        const std::string unknown = "No scale model \"" + target.shown + "\"";
+        Result check = folder.check({"--target", target.typed});
+        EXPECT_EQ(check.code, 1);
+        EXPECT_EQ(check.out, target.shown + ": unknown-model: " + unknown + "\n");
+        Result history =
+            runCli({"--app-dir", folder.app.str(), "history", "--target", target.typed});
+        EXPECT_EQ(history.code, 1);
+        EXPECT_EQ(history.err, "unknown-model: " + unknown + "\n");
+        EXPECT_EQ(history.out, "");
+        Result send = runCli({"--app-dir", folder.app.str(), "send", "--target", target.typed});
+        EXPECT_EQ(send.code, 1);
+        EXPECT_NE(send.err.find(unknown), std::string::npos) << send.err;
+        EXPECT_EQ((check.out + history.err + send.out + send.err).find('\x1b'), std::string::npos);
+    }
+}

@@ -216,6 +216,32 @@ TEST(CommandLine, AUsageErrorIsOneLineThatSaysWhatWasWrong) {
     }
 }
 
+// Seconds and run numbers are whole numbers in range, nothing taken for one.
+TEST(CommandLine, SecondsAndRunNumbersAreWholeNumbersInRange) {
+    const std::string seconds = ": needs whole seconds from 0 to 86400, not ";
+    const std::string run = "pondus-cli restore: --run: needs a run number from 1 to "
+                            "9223372036854775807, not ";
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{"send", "--wait-link", ""}, "pondus-cli send: --wait-link" + seconds},
+        {{"send", "--wait-link", "1.5"}, "pondus-cli send: --wait-link" + seconds + "1.5"},
+        {{"send", "--wait-lock", "86401"}, "pondus-cli send: --wait-lock" + seconds + "86401"},
+        {{"restore", "--target", "CAS CL5000J", "--wait-lock=-1"},
+         "pondus-cli restore: --wait-lock" + seconds + "-1"},
+        {{"restore", "--target", "CAS CL5000J", "--run", "99999999999999999999"},
+         run + "99999999999999999999"},
+        {{"restore", "--target", "CAS CL5000J", "--run", "0"}, run + "0"},
+        {{"restore", "--target", "CAS CL5000J", "--run", "7\x1b[2J"}, run + "7\\x1B[2J"},
+    };
+    for (const Case& c : cases) {
+        Result result = runCli(c.args);
+        EXPECT_EQ(result.code, 2) << c.line;
+        EXPECT_EQ(result.err, c.line + "\n");
+    }
+}
+
 // Texts are bytes: a value reaches the command as given, with bytes that are
 // no UTF-8, brackets and braces that CLI11 could read as a list.
 TEST(CommandLine, ValuesPassThroughAsGiven) {

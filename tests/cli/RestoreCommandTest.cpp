@@ -20,17 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Result runCliIn(const fs::path& app, std::vector<std::string> args) {
-    args.insert(args.begin(), {"--app-dir", app.string()});
-    return runCli(args);
-}
-
-json historyOf(const fs::path& app) {
-    Result result = runCliIn(app, {"history", "--json"});
-    EXPECT_EQ(result.code, 0) << result.err;
-    return json::parse(result.out);
-}
-
 void installStandIn(const fs::path& place) {
     fs::create_directories(place.parent_path());
     fs::copy_file(fs::path(PONDUS_STANDINS_DIR) / "CasLink.exe", place,
@@ -78,7 +67,7 @@ TEST_P(LinkWait, TheOutcomeOfTheLinkProgramDecidesTheExitStatusAndIsRecorded) {
          false,
          {"PLU 1001 refused", "scale offline"},
          "The link program exited with status 3"},
-        {"RUN_SECONDS=5\r\n", "0.5", 1, nullptr, true, json::array(),
+        {"RUN_SECONDS=5\r\n", "1", 1, nullptr, true, json::array(),
          "The link program was still running after "},
         {"", "10", 0, 0, false, json::array(), "The link program exited with status 0"},
     };
