@@ -302,8 +302,9 @@ TEST(History, AKeptSendOfAnEarlierHistoryKeepsItsRecords) {
     for (const auto& [started, price] :
          {std::pair("2026-03-16T08:30:00", "3290"), std::pair("2026-03-17T08:30:00", "2990")}) {
         SentRecords records = packed({item("1001", "BEEF", price)});
-        ASSERT_FALSE(writeHistoryEntry(
-            app.str(), entryFor("BIZERBA BC-815", "completed", started, switchedIn), &records, &kept));
+        ASSERT_FALSE(writeHistoryEntry(app.str(),
+                                       entryFor("BIZERBA BC-815", "completed", started, switchedIn),
+                                       &records, &kept));
     }
     makeHistory(app, std::string("CREATE TABLE KeptRecords (") + earlierForms[2].columns +
                          ");"

@@ -37,8 +37,9 @@ struct KeptFiles {
 // missing. The records kept for the run's target model follow what its scale
 // files hold: a run that switched in files replaces them with the records
 // given, or, as a send of the items changed since a date, updates them by PLU
-// code. A recovered run, which gives none, leaves none kept: what the files it
-// switched in hold is not known. Without records given or files switched in
+// code. A recovered run keeps the records its switch record carried; one that
+// gives none leaves none kept: what the files it switched in hold is not
+// known. Without records given or files switched in
 // (a conversion, a refused send) the kept records stay as they are.
 // Says whether the run was written, and the warning to show. A damaged history,
 // tables not as this program makes them included, is moved aside to a copy of
