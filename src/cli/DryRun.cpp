@@ -234,12 +234,7 @@ bool runDryRun(Context& context, const CommandOptions& options, TerminalFrontend
         if (result != SendResult::Completed)
             return false;
     }
-    std::optional<LastSend> last;
-    try {
-        last = lastCompletedSend(context.appFolder, target);
-    } catch (const Error& error) {
-        frontend.showWarning(error.what());
-    }
+    std::optional<LastSend> last = baselineOf(context.appFolder, target, frontend);
     SendPreview changes = compareWithBaseline(last ? last->records : std::vector<SentRecord>{},
                                               preview.records().unpacked());
     // A send of the changes leaves the scale's other items where they are.
@@ -247,6 +242,18 @@ bool runDryRun(Context& context, const CommandOptions& options, TerminalFrontend
         changes.removed.clear();
     printPreview(context.out, options.json, target, last, preview.records().size(), changes);
     return true;
+}
+
+std::optional<LastSend> baselineOf(const std::string& appFolder, const std::string& target,
+                                   Frontend& frontend) {
+    try {
+        return lastCompletedSend(appFolder, target);
+    } catch (const HistoryMovedAside& moved) {
+        frontend.showWarning(moved.what());
+        return std::nullopt;
+    } catch (const Error& error) {
+        throw Error(std::string("history unreadable: ") + error.what());
+    }
 }
 
 void printPreview(std::ostream& out, bool json, const std::string& target,

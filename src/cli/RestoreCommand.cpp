@@ -28,12 +28,7 @@ struct RestoreOptions {
 bool previewRestore(Context& context, const RestoreOptions& options, Frontend& frontend) {
     const std::string& target = *options.command.target;
     CheckedRestore restore = checkedRestore(context.appFolder, {target, options.run});
-    std::optional<LastSend> last;
-    try {
-        last = lastCompletedSend(context.appFolder, target);
-    } catch (const Error& error) {
-        frontend.showWarning(error.what());
-    }
+    std::optional<LastSend> last = baselineOf(context.appFolder, target, frontend);
     std::vector<SentRecord> records = restore.kept.records.unpacked();
     printPreview(context.out, options.command.json, target, last, records.size(),
                  compareWithBaseline(last ? last->records : std::vector<SentRecord>{}, records));

@@ -77,6 +77,9 @@ struct TargetModel {
     // that check examines for it.
     SourcePath recordPathFor(std::string_view source) const;
     bool hasLinkProgram() const { return !link.runExe.empty(); }
+    // The files a send of the model switches in: its scale file, and its PLU
+    // list file when it has one.
+    size_t runFiles() const { return link.listFile.empty() ? 1 : 2; }
 };
 
 // Every model, in the order SEND tests them and the target selector lists them.

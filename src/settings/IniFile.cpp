@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 
@@ -323,10 +324,26 @@ int IniFile::readWholeNumberText(std::string_view section, std::string_view key,
     try {
         return toWholeNumber(readString(section, key, defaultText));
     } catch (Error& error) {
-        error.within(nameText(m_path) + ", section [" + std::string(section) + "], key " +
-                     std::string(key));
+        error.within(placeOf(section, key));
         throw;
     }
+}
+
+int IniFile::readWholeNumberIn(std::string_view section, std::string_view key,
+                               std::string_view defaultText, int lowest, int highest) const {
+    int value = readWholeNumberText(section, key, defaultText);
+    if (value >= lowest && value <= highest)
+        return value;
+    std::string range = highest == std::numeric_limits<int>::max()
+                            ? "of " + std::to_string(lowest) + " or more"
+                            : "from " + std::to_string(lowest) + " to " + std::to_string(highest);
+    throw Error(quotedValue(readString(section, key, defaultText)) + " is not a whole number " +
+                range)
+        .within(placeOf(section, key));
+}
+
+std::string IniFile::placeOf(std::string_view section, std::string_view key) const {
+    return nameText(m_path) + ", section [" + std::string(section) + "], key " + std::string(key);
 }
 
 bool IniFile::sectionExists(std::string_view section) const {

@@ -4,7 +4,9 @@
 #include "base/Frontend.h"
 #include "base/Sha256.h"
 #include "base/Text.h"
+#include "exports/ExportRun.h"
 #include "exports/FileSwitch.h"
+#include "exports/TargetModels.h"
 #include "shell/FilePacker.h"
 #include "shell/SendWorkflow.h"
 
@@ -78,12 +80,17 @@ bool runRestore(const RestoreRequest& request, Session& session, Frontend& front
     entry.source = earlier.source;
     entry.restoredFrom = earlier.run;
     entry.records = int64_t(restore->kept.records.size());
-    FileSwitch fileSwitch({request.target, earlier.source, entry.started, earlier.run});
+    FileSwitch fileSwitch({request.target, earlier.source, entry.started, earlier.run}, [&] {
+        return HeldRecords{"", restore->kept.records.deflated()};
+    });
     bool done = false;
     try {
         switchInFiles(*restore, fileSwitch);
+        // The program as the settings name it now: the folder may have been
+        // moved or copied since, and the old run's name is absolute.
         if (earlier.linkProgram)
-            recorder.start(earlier.linkProgram->program,
+            recorder.start(linkProgramOf(session.settings, *findTargetModel(request.target),
+                                         session.appFolder),
                            splitWords(earlier.linkProgram->parameters));
         recorder.showMessage("The files of " + runName(restore->kept) + " are back in place");
         done = true;
@@ -94,9 +101,8 @@ bool runRestore(const RestoreRequest& request, Session& session, Frontend& front
     entry.message = recorder.lastMessage();
     entry.linkProgram = recorder.linkProgram();
     entry.files = historyFiles(fileSwitch.files());
-    writeEntry(session.appFolder, entry, &restore->kept.records, recorder);
-    fileSwitch.finish();
-    return done;
+    bool recorded = writeEntry(session.appFolder, entry, &restore->kept.records, recorder);
+    return settleSwitch(fileSwitch, recorded, request.target, recorder) && done;
 }
 
 } // namespace pondus

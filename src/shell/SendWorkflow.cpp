@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -148,8 +149,9 @@ KeptFiles keptFilesOf(const std::vector<SwitchedFile>& switched, FilePacker* pac
     return kept;
 }
 
-// The files a run switched in are recorded whatever became of the run after.
-void recordSend(const SendRequest& request, const Session& session, RunRecorder& recorder,
+// The files a run switched in are recorded whatever became of the run after;
+// false when the history could not be written.
+bool recordSend(const SendRequest& request, const Session& session, RunRecorder& recorder,
                 const std::string& started, SendResult result,
                 const std::vector<SwitchedFile>& switched, FilePacker* packer, int keepSends) {
     HistoryEntry entry;
@@ -163,23 +165,23 @@ void recordSend(const SendRequest& request, const Session& session, RunRecorder&
     if (request.changedSince && result != SendResult::Refused)
         entry.changedSince = isoDate(request.changedSinceDate);
     entry.files = historyFiles(switched);
-    if (result != SendResult::Completed) {
-        writeEntry(session.appFolder, entry, &recorder.records(), recorder);
-        return;
-    }
+    if (result != SendResult::Completed)
+        return writeEntry(session.appFolder, entry, &recorder.records(), recorder);
     KeptFiles kept = keptFilesOf(switched, packer, keepSends);
-    writeEntry(session.appFolder, entry, &recorder.records(), recorder, &kept);
+    return writeEntry(session.appFolder, entry, &recorder.records(), recorder, &kept);
 }
 
 // How many completed sends of a model keep their files: [GENERAL]
-// HISTORY_KEEP_SENDS; the default, with a warning, when it is not a number.
+// HISTORY_KEEP_SENDS. One that is not a whole number of 0 or more is a
+// mistake, never an order to delete: with a warning, every send keeps its files.
 int keptSendCount(const IniFile& settings, Frontend& frontend) {
+    constexpr int Every = std::numeric_limits<int>::max();
     try {
-        return std::max(0, settings.readWholeNumberText("GENERAL", "HISTORY_KEEP_SENDS", "5"));
+        return settings.readWholeNumberIn("GENERAL", "HISTORY_KEEP_SENDS", "5", 0, Every);
     } catch (const Error& error) {
         frontend.showWarning(std::string("[GENERAL] HISTORY_KEEP_SENDS: ") + error.what() +
-                             "; the files of the last 5 sends are kept");
-        return 5;
+                             "; no kept files are deleted");
+        return Every;
     }
 }
 
@@ -198,7 +200,22 @@ std::string interruptedRunName(const SwitchOwner& owner) {
            owner.target;
 }
 
-void recordFinishedSwitch(const std::string& appFolder, const FinishedSwitch& finished,
+// The records a killed run's switch record carries; none when it carries
+// none or they cannot be read.
+std::optional<SentRecords> heldRecordsOf(const FinishedSwitch& finished) {
+    if (!finished.records)
+        return std::nullopt;
+    SentRecords records;
+    try {
+        history::unpackEachDeflated(finished.records->deflated,
+                                    [&](const SentRecord& record) { records.add(record); });
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return records;
+}
+
+bool recordFinishedSwitch(const std::string& appFolder, const FinishedSwitch& finished,
                           Frontend& frontend) {
     std::string message =
         interruptedRunName(finished.owner) +
@@ -215,7 +232,13 @@ void recordFinishedSwitch(const std::string& appFolder, const FinishedSwitch& fi
     entry.message = message;
     entry.restoredFrom = finished.owner.restoredFrom;
     entry.files = historyFiles(finished.files);
-    writeEntry(appFolder, entry, nullptr, frontend);
+    std::optional<SentRecords> records = heldRecordsOf(finished);
+    if (records) {
+        entry.records = int64_t(records->size());
+        if (!finished.records->changedSince.empty())
+            entry.changedSince = finished.records->changedSince;
+    }
+    return writeEntry(appFolder, entry, records ? &*records : nullptr, frontend);
 }
 
 // A run turned away before it began, shown and recorded as refused.
@@ -238,11 +261,26 @@ std::string lockHolder(const std::string& appFolder) {
 
 } // namespace
 
-void writeEntry(const std::string& appFolder, HistoryEntry& entry, const SentRecords* records,
+bool writeEntry(const std::string& appFolder, HistoryEntry& entry, const SentRecords* records,
                 Frontend& frontend, const KeptFiles* kept) {
     entry.finished = isoDateTime(currentDateTime());
-    if (std::optional<std::string> warning = writeHistoryEntry(appFolder, entry, records, kept))
-        frontend.showWarning(*warning);
+    HistoryWrite write = writeHistoryRun(appFolder, entry, records, kept);
+    if (write.warning)
+        frontend.showWarning(*write.warning);
+    return write.written;
+}
+
+bool settleSwitch(FileSwitch& fileSwitch, bool recorded, const std::string& target,
+                  Frontend& frontend) {
+    if (recorded || fileSwitch.files().empty()) {
+        fileSwitch.finish();
+        return true;
+    }
+    fileSwitch.leaveForNextRun();
+    frontend.showErrorMessage("The files for " + target +
+                              " are in place but not recorded in the send history;"
+                              " the next run that can write it records them");
+    return false;
 }
 
 std::vector<HistoryFile> historyFiles(const std::vector<SwitchedFile>& files) {
@@ -258,10 +296,9 @@ void finishInterruptedRuns(Session& session, Frontend& frontend) {
         if (firstTarget.empty())
             continue;
         try {
-            if (std::optional<FinishedSwitch> finished = finishInterruptedSwitch(firstTarget)) {
-                recordFinishedSwitch(session.appFolder, *finished, frontend);
+            std::optional<FinishedSwitch> finished = finishInterruptedSwitch(firstTarget);
+            if (finished && recordFinishedSwitch(session.appFolder, *finished, frontend))
                 removeSwitchRecord(firstTarget);
-            }
         } catch (const std::exception& error) {
             frontend.showWarning(error.what());
         }
@@ -315,12 +352,16 @@ SendResult runSend(const SendRequest& request, Session& session, Frontend& front
     if (keepSends > 0)
         packer.emplace();
     FilePacker* packing = packer ? &*packer : nullptr;
-    FileSwitch fileSwitch({request.target, request.source, started});
+    std::string changedSince = request.changedSince ? isoDate(request.changedSinceDate) : "";
+    FileSwitch fileSwitch({request.target, request.source, started}, [&] {
+        return HeldRecords{changedSince, recorder.records().deflated()};
+    });
     SendResult result = checkAndExport(findTargetModel(request.target), request, session, recorder,
                                        recorder, recorder.sink(), fileSwitch, packing);
-    recordSend(request, session, recorder, started, result, fileSwitch.files(), packing, keepSends);
-    fileSwitch.finish();
-    return result;
+    bool recorded = recordSend(request, session, recorder, started, result, fileSwitch.files(),
+                               packing, keepSends);
+    return settleSwitch(fileSwitch, recorded, request.target, recorder) ? result
+                                                                        : SendResult::Failed;
 }
 
 void refuseSend(const SendRequest& request, Session& session, Frontend& frontend,

@@ -11,6 +11,7 @@
 
 namespace pondus {
 
+class FileSwitch;
 class Frontend;
 class IniFile;
 class ProgramStarter;
@@ -78,9 +79,15 @@ std::unique_ptr<FolderLock> holdAppFolder(const Session& session, Frontend& fron
 void finishInterruptedRuns(Session& session, Frontend& frontend);
 
 // The history entry of a finished run, its finishing time taken now; a
-// history that cannot be written is a warning, never a failure of the run.
-void writeEntry(const std::string& appFolder, HistoryEntry& entry, const SentRecords* records,
+// history that cannot be written is a warning. False when it was not written.
+bool writeEntry(const std::string& appFolder, HistoryEntry& entry, const SentRecords* records,
                 Frontend& frontend, const KeptFiles* kept = nullptr);
+
+// The end of a run's switch of files: the record goes once the run is
+// recorded. Files in place whose run could not be recorded leave it for the
+// next run, which records them; that is an error of this run, shown, and false.
+bool settleSwitch(FileSwitch& fileSwitch, bool recorded, const std::string& target,
+                  Frontend& frontend);
 
 std::vector<HistoryFile> historyFiles(const std::vector<SwitchedFile>& files);
 

@@ -46,13 +46,41 @@ std::filesystem::path historyPath(const std::string& appFolder) {
     return resolveName(joinName(appFolder, "Log\\History.db"));
 }
 
+std::unique_ptr<sqlite::Database> openHistory(const std::filesystem::path& file) {
+    auto db = std::make_unique<sqlite::Database>(file, sqlite::Access::ReadOnly);
+    return holdsHistory(*db) ? std::move(db) : nullptr;
+}
+
+// A write that was cut off (the process killed inside its commit) leaves a hot
+// journal, which a read-only connection cannot roll back: it fails with
+// SQLITE_READONLY. A writable connection rolls it back on its first read, as
+// SQLite does on every writable open; one that cannot makes the read fail
+// saying why.
+void rollBackCutOffWrite(const std::string& appFolder, const std::filesystem::path& file) {
+    try {
+        sqlite::Database db(file, sqlite::Access::ReadWrite);
+        db.exec("SELECT count(*) FROM sqlite_master");
+    } catch (const sqlite::Error& error) {
+        throw Error("The send history " + historyFileName(appFolder) +
+                    " cannot be read: a write to it was cut off and cannot be rolled back"
+                    " here: " +
+                    error.what());
+    }
+}
+
 // The history opened for reading, or nothing when there is none yet.
 std::unique_ptr<sqlite::Database> openForReading(const std::string& appFolder) {
     std::filesystem::path file = historyPath(appFolder);
     if (!std::filesystem::exists(file))
         return nullptr;
-    auto db = std::make_unique<sqlite::Database>(file, sqlite::Access::ReadOnly);
-    return holdsHistory(*db) ? std::move(db) : nullptr;
+    try {
+        return openHistory(file);
+    } catch (const sqlite::Error& error) {
+        if (error.code() != SQLITE_READONLY)
+            throw;
+    }
+    rollBackCutOffWrite(appFolder, file);
+    return openHistory(file);
 }
 
 // A read that failed: a damaged history is moved aside so that reads and runs
@@ -119,22 +147,28 @@ std::string historyFileName(const std::string& appFolder) {
     return nameText(historyPath(appFolder));
 }
 
-std::optional<std::string> writeHistoryEntry(const std::string& appFolder,
-                                             const HistoryEntry& entry, const SentRecords* records,
-                                             const KeptFiles* kept) {
+HistoryWrite writeHistoryRun(const std::string& appFolder, const HistoryEntry& entry,
+                             const SentRecords* records, const KeptFiles* kept) {
     std::filesystem::path file = historyPath(appFolder);
     std::optional<sqlite::Error> failure = tryWriteRun(appFolder, file, entry, records, kept);
     if (!failure)
-        return std::nullopt;
+        return {true, std::nullopt};
     if (!isDamage(failure->code()))
-        return "The send history " + nameText(file) + " could not be written: " + failure->what();
+        return {false,
+                "The send history " + nameText(file) + " could not be written: " + failure->what()};
     MovedAside moved = moveAsideDamaged(file, failure->what());
     if (!moved.copy)
-        return moved.warning;
+        return {false, moved.warning};
     // The run goes into the new history, which would otherwise start with the next one.
     if (std::optional<sqlite::Error> again = tryWriteRun(appFolder, file, entry, records, kept))
-        return moved.warning + "; this run could not be written in it: " + again->what();
-    return moved.warning;
+        return {false, moved.warning + "; this run could not be written in it: " + again->what()};
+    return {true, moved.warning};
+}
+
+std::optional<std::string> writeHistoryEntry(const std::string& appFolder,
+                                             const HistoryEntry& entry, const SentRecords* records,
+                                             const KeptFiles* kept) {
+    return writeHistoryRun(appFolder, entry, records, kept).warning;
 }
 
 std::vector<HistoryEntry> readHistory(const std::string& appFolder,
