@@ -2,6 +2,7 @@
 
 #include "data/SourceSystems.h"
 #include "exports/Exports.h"
+#include "settings/IniFile.h"
 
 #include <iterator>
 
@@ -146,6 +147,10 @@ const TargetModel* findTargetModel(std::string_view name) {
 
 const TargetModel& targetModel(TargetModelId id) {
     return models[size_t(id)];
+}
+
+LinkLogFile linkLogFile(const IniFile& settings, const TargetModel& model) {
+    return {settings.readString(model.name, LinkLogKey, model.link.logFile), LinkLogKey};
 }
 
 } // namespace pondus

@@ -31,7 +31,7 @@ bool sendAllowed(const TargetModel* model, const SendRequest& request, const Ses
     // A text that names no model would otherwise run to the end, write
     // nothing and count as a completed send.
     if (!model) {
-        frontend.showErrorMessage("No scale model \"" + request.target + "\"");
+        frontend.showErrorMessage(unknownModelMessage(request.target));
         return false;
     }
     const bool tillv10 = sourceSystemOf(request.source) == SourceSystem::Tillv10;
@@ -85,13 +85,17 @@ void narrowToPriceLevel(TdmScale& data, const std::string& code) {
     price.setFiltered(true);
 }
 
-// Everything SEND does after its checks; errors leave here.
-void prepareAndExport(const TargetModel& model, const SendRequest& request, Session& session,
+// Everything SEND does after its checks; errors leave here. False when the
+// store database did not open: the data module has reported why, and a
+// routine over its closed sets would only add a follow-on error.
+bool prepareAndExport(const TargetModel& model, const SendRequest& request, Session& session,
                       Frontend& frontend, ProgramStarter& starter, const RecordSink& sink,
                       FileSwitch& fileSwitch, FileCopies* fileCopies) {
     storeSendDefaults(request, session.settings);
     SendDataModule send(request, session, frontend);
     session.settings.flush();
+    if (send.module().openFailure())
+        return false;
 
     SendContext context{
         .appFolder = session.appFolder,
@@ -118,6 +122,7 @@ void prepareAndExport(const TargetModel& model, const SendRequest& request, Sess
         narrowToPriceLevel(send.module(), context.defaultPriceLevel);
     model.routine(context);
     frontend.setSendEnabled(true);
+    return true;
 }
 
 const char* outcomeOf(SendResult result) {
@@ -164,10 +169,12 @@ void recordSend(const SendRequest& request, const Session& session, RunRecorder&
     entry.files = historyFiles(switched);
     if (result != SendResult::Completed) {
         writeEntry(session.appFolder, entry, &recorder.records(), recorder);
-        return;
+    } else {
+        KeptFiles kept = keptFilesOf(switched, packer, keepSends);
+        writeEntry(session.appFolder, entry, &recorder.records(), recorder, &kept);
     }
-    KeptFiles kept = keptFilesOf(switched, packer, keepSends);
-    writeEntry(session.appFolder, entry, &recorder.records(), recorder, &kept);
+    if (entry.run != 0)
+        recorder.runRecorded(entry.run, entry.records);
 }
 
 // How many completed sends of a model keep their files: [GENERAL]
@@ -213,7 +220,8 @@ void recordFinishedSwitch(const std::string& appFolder, const FinishedSwitch& fi
 void writeEntry(const std::string& appFolder, HistoryEntry& entry, const SentRecords* records,
                 Frontend& frontend, const KeptFiles* kept) {
     entry.finished = isoDateTime(currentDateTime());
-    if (std::optional<std::string> warning = writeHistoryEntry(appFolder, entry, records, kept))
+    if (std::optional<std::string> warning =
+            writeHistoryEntry(appFolder, entry, records, kept, &entry.run))
         frontend.showWarning(*warning);
 }
 
@@ -250,18 +258,26 @@ SendResult checkAndExport(const TargetModel* model, const SendRequest& request, 
         return SendResult::Refused;
 
     frontend.setSendEnabled(false);
+    bool exported = false;
     try {
-        prepareAndExport(*model, request, session, frontend, starter, sink, fileSwitch, fileCopies);
-        return SendResult::Completed;
+        exported = prepareAndExport(*model, request, session, frontend, starter, sink, fileSwitch,
+                                    fileCopies);
     } catch (const std::exception& error) {
         // The send data module is released by now; SEND becomes usable again.
         frontend.setSendEnabled(true);
         reportError(frontend, error);
         return SendResult::Failed;
     }
+    if (!exported)
+        frontend.setSendEnabled(true);
+    return exported ? SendResult::Completed : SendResult::Failed;
 }
 
 } // namespace
+
+std::string unknownModelMessage(const std::string& target) {
+    return "No scale model \"" + target + "\"";
+}
 
 std::vector<std::string_view> targetModelNames() {
     std::vector<std::string_view> names;

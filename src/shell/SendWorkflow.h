@@ -45,6 +45,10 @@ enum class SendResult {
     Failed,      // an error ended the send; the general error report was shown
 };
 
+// The refusal of a target text that names no model, as SEND and the Options
+// page's OK word it.
+std::string unknownModelMessage(const std::string& target);
+
 // The nine target models, in the order the target selector lists them.
 std::vector<std::string_view> targetModelNames();
 
@@ -63,8 +67,9 @@ void refuseSend(const SendRequest& request, Session& session, Frontend& frontend
 // single-instance lock; every run that changes files calls it first.
 void finishInterruptedRuns(Session& session, Frontend& frontend);
 
-// The history entry of a finished run, its finishing time taken now; a
-// history that cannot be written is a warning, never a failure of the run.
+// The history entry of a finished run, its finishing time taken now, and its
+// run number once written; a history that cannot be written is a warning,
+// never a failure of the run.
 void writeEntry(const std::string& appFolder, HistoryEntry& entry, const SentRecords* records,
                 Frontend& frontend, const KeptFiles* kept = nullptr);
 

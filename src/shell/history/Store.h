@@ -45,9 +45,17 @@ struct KeptFiles {
 // its own, and the run starts a new one.
 // With kept files, the run's files are kept with the records its scale files
 // hold, and the sends of its target model beyond keepSends lose theirs.
+// runNumber, when given, receives the run's number once it is written.
 std::optional<std::string> writeHistoryEntry(const std::string& appFolder,
                                              const HistoryEntry& entry, const SentRecords* records,
-                                             const KeptFiles* kept = nullptr);
+                                             const KeptFiles* kept = nullptr,
+                                             int64_t* runNumber = nullptr);
+
+// Adds how the link program of a run came out, for a run recorded while its
+// program still ran (the window watches it after the send). Nothing when
+// written, else the warning to show.
+std::optional<std::string> addLinkOutcome(const std::string& appFolder, int64_t run,
+                                          const LinkOutcome& outcome);
 
 // A damaged history that a read found and moved aside, so that the next run
 // starts a new one; the message, a warning, names the copy. The read has
