@@ -210,6 +210,25 @@ bool PageChangeClickGuard::eventFilter(QObject* watched, QEvent* event) {
     return secondClick;
 }
 
+PopupEscapeWatch::PopupEscapeWatch(QObject* parent) : QObject(parent) {
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool PopupEscapeWatch::eventFilter(QObject*, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return false;
+    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+        return false;
+    // A press comes as a shortcut override and a key press; the popup may
+    // close at the first of them.
+    if (type == QEvent::KeyRelease)
+        m_closesPopup = false;
+    else if (QApplication::activePopupWidget())
+        m_closesPopup = true;
+    return false;
+}
+
 StatusPanels::StatusPanels(const std::vector<int>& widths, QWidget* parent) : QWidget(parent) {
     int left = 0;
     for (int width : widths) {

@@ -124,6 +124,23 @@ private:
     bool m_swallowRelease = false;
 };
 
+// Tells whether the Esc key now down found a list or a calendar open: that
+// Esc closes the popup and nothing else, whichever of them sees it first.
+class PopupEscapeWatch : public QObject {
+    Q_OBJECT
+
+public:
+    explicit PopupEscapeWatch(QObject* parent);
+
+    bool escapeClosesPopup() const { return m_closesPopup; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_closesPopup = false;
+};
+
 // The status bar's panels, side by side with fixed widths.
 class StatusPanels : public QWidget {
     Q_OBJECT

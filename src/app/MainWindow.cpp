@@ -510,8 +510,9 @@ void TfrmPonder::connectActions() {
     // Esc closes an open list or calendar first; the next one is Cancel.
     auto* cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), m_optionPage);
     cancelKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(cancelKey, &QShortcut::activated, this, [this] {
-        if (!closePopups())
+    auto* escapeWatch = new PopupEscapeWatch(this);
+    connect(cancelKey, &QShortcut::activated, this, [this, escapeWatch] {
+        if (!closePopups() && !escapeWatch->escapeClosesPopup())
             cancelOptions();
     });
     // SEND belongs to the Scale page: here Alt+S must not reach a field as text.

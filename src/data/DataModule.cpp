@@ -91,21 +91,27 @@ private:
         reportError(frontend, message);
     }
 
-    // Connects the alias, then opens its sets; what fails is reported with the
-    // alias and its database named, and the sets from there on stay closed.
+    // Connects the alias, then opens its sets; what fails is reported with
+    // the database and the alias that names it, and the sets from there on
+    // stay closed.
     void openConnection(const char* alias, std::unique_ptr<data::Connection>& connection,
                         const std::function<void()>& openSets) {
+        // An alias that is not defined says where it was looked for.
+        const std::string namedBy = aliasKnown(appFolder, alias)
+                                        ? std::string("; the alias ") + alias + " in " +
+                                              data::aliasFileName(appFolder) + " names it"
+                                        : std::string();
         try {
             connection = data::connectAlias(appFolder, alias);
         } catch (const Error& error) {
-            fail(error.what());
+            fail(error.what() + namedBy);
             return;
         }
         try {
             openSets();
         } catch (const Error& error) {
-            fail("The database " + data::readAlias(appFolder, alias).database + " of alias " +
-                 alias + ": " + error.what());
+            fail("The database " + data::readAlias(appFolder, alias).database + ": " +
+                 error.what() + namedBy);
         }
     }
 

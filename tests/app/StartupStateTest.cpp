@@ -232,20 +232,20 @@ INSTANTIATE_TEST_SUITE_P(
             "NewFolder",
             [](const std::filesystem::path& app) { std::filesystem::remove(app / "Alias.ini"); },
             {"The database alias POSAPP is not defined", "[POSAPP]", "DRIVER", "/Alias.ini"}},
-        StoreFailure{"DamagedDatabase",
-                     [](const std::filesystem::path& app) {
-                         std::ofstream(app / "Damaged.db", std::ios::binary)
-                             << std::string(4096, 'x');
-                         std::ofstream(app / "Alias.ini", std::ios::binary | std::ios::trunc)
-                             << "[POSAPP]\r\nDRIVER=SQLITE\r\nDATABASE=Damaged.db\r\n";
-                     },
-                     {"Damaged.db", "alias POSAPP", "file is not a database"}},
+        StoreFailure{
+            "DamagedDatabase",
+            [](const std::filesystem::path& app) {
+                std::ofstream(app / "Damaged.db", std::ios::binary) << std::string(4096, 'x');
+                std::ofstream(app / "Alias.ini", std::ios::binary | std::ios::trunc)
+                    << "[POSAPP]\r\nDRIVER=SQLITE\r\nDATABASE=Damaged.db\r\n";
+            },
+            {"Damaged.db: file is not a database; the alias POSAPP in ", "/Alias.ini names it"}},
         StoreFailure{"FirebirdFailure",
                      [](const std::filesystem::path& app) {
                          std::ofstream(app / "Alias.ini", std::ios::binary | std::ios::trunc)
                              << "[POSAPP]\r\nDRIVER=FIREBIRD\r\nDATABASE=Data\\Missing.fdb\r\n";
                      },
-                     {"Missing.fdb"},
+                     {"Missing.fdb", "; the alias POSAPP in ", "/Alias.ini names it"},
                      true}),
     [](const ::testing::TestParamInfo<StoreFailure>& instance) {
         return std::string(instance.param.name);
