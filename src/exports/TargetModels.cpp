@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "data/SourceSystems.h"
 #include "exports/Exports.h"
+#include "settings/IniFile.h"
 
 #include <iterator>
 
@@ -151,6 +152,10 @@ std::string unknownModelText(std::string_view name) {
 
 const TargetModel& targetModel(TargetModelId id) {
     return models[size_t(id)];
+}
+
+LinkLogFile linkLogFile(const IniFile& settings, const TargetModel& model) {
+    return {settings.readString(model.name, LinkLogKey, model.link.logFile), LinkLogKey};
 }
 
 } // namespace pondus

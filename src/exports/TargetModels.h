@@ -10,6 +10,7 @@
 // outside its line format. Adding a model is one row here and one export file.
 namespace pondus {
 
+class IniFile;
 struct SendContext;
 
 enum class TargetModelId {
@@ -93,6 +94,16 @@ const TargetModel* findTargetModel(std::string_view name);
 std::string unknownModelText(std::string_view name);
 
 const TargetModel& targetModel(TargetModelId id);
+
+// The log file of a model's link program: the key of its section that sets
+// it and the name that key gives, else the model's own default, relative to
+// the app folder; an empty name when neither sets one.
+struct LinkLogFile {
+    std::string name;
+    std::string_view key;
+};
+inline constexpr std::string_view LinkLogKey = "TARGET_LOG_FILE";
+LinkLogFile linkLogFile(const IniFile& settings, const TargetModel& model);
 
 // TARGET_FILE stored at start-up for a target text whose model has no row.
 inline constexpr std::string_view otherTargetFile = "Data\\Scale\\Scale.txt";

@@ -145,7 +145,8 @@ DWORD waitMilliseconds(double seconds) {
 } // namespace
 
 WaitedProgram startProgramAndWait(const std::string& program,
-                                  const std::vector<std::string>& arguments, double waitSeconds) {
+                                  const std::vector<std::string>& arguments, double waitSeconds,
+                                  const std::function<void()>& onStarted) {
     std::string commandLine = commandLineWord(program);
     for (const std::string& argument : arguments)
         commandLine += " " + commandLineWord(argument);
@@ -162,6 +163,8 @@ WaitedProgram startProgramAndWait(const std::string& program,
     }
     CloseHandle(process.hThread);
     run.processId = process.dwProcessId;
+    if (onStarted)
+        onStarted();
     DWORD waited = WaitForSingleObject(process.hProcess, waitMilliseconds(waitSeconds));
     run.seconds = secondsSince(started);
     DWORD status = 0;
@@ -375,7 +378,8 @@ void waitForChild(pid_t child, double waitSeconds, std::chrono::steady_clock::ti
 } // namespace
 
 WaitedProgram startProgramAndWait(const std::string& program,
-                                  const std::vector<std::string>& arguments, double waitSeconds) {
+                                  const std::vector<std::string>& arguments, double waitSeconds,
+                                  const std::function<void()>& onStarted) {
     std::vector<char*> argv = argumentVector(program, arguments);
     WaitedProgram run;
     int report[2];
@@ -403,6 +407,8 @@ WaitedProgram startProgramAndWait(const std::string& program,
         return run;
     }
     run.processId = child;
+    if (onStarted)
+        onStarted();
     waitForChild(child, waitSeconds, started, run);
     run.seconds = secondsSince(started);
     return run;

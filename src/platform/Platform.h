@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,7 +85,9 @@ struct WaitedProgram {
 // shell (on Windows the words are quoted where a blank or a quote needs it),
 // and waits at most waitSeconds for it to end. A program still running then
 // is left running and outlives us; on POSIX it is reaped once it ends.
+// onStarted, when given, is called once the program runs, before the wait.
 WaitedProgram startProgramAndWait(const std::string& program,
-                                  const std::vector<std::string>& arguments, double waitSeconds);
+                                  const std::vector<std::string>& arguments, double waitSeconds,
+                                  const std::function<void()>& onStarted = {});
 
 } // namespace pondus

@@ -60,13 +60,16 @@ std::vector<std::string> LogSnapshot::gainedLines(size_t limit) const {
     return lastLines(text.substr(m_lastLineStart), limit);
 }
 
-WaitingStarter::WaitingStarter(double waitSeconds, std::string logFile)
-    : m_waitSeconds(waitSeconds), m_logFile(std::move(logFile)) {}
+WaitingStarter::WaitingStarter(double waitSeconds, std::string logFile,
+                               std::function<void()> onStarted)
+    : m_waitSeconds(waitSeconds), m_logFile(std::move(logFile)), m_onStarted(std::move(onStarted)) {
+}
 
 void WaitingStarter::start(const std::string& program, const std::vector<std::string>& words) {
     m_outcome.reset();
     LogSnapshot log(m_logFile);
-    WaitedProgram run = startProgramAndWait(nameText(resolveName(program)), words, m_waitSeconds);
+    WaitedProgram run =
+        startProgramAndWait(nameText(resolveName(program)), words, m_waitSeconds, m_onStarted);
     if (run.error)
         throw Error("Cannot start program " + program + ": " + run.error.message());
     m_outcome =

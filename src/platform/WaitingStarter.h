@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,7 +40,8 @@ private:
 class WaitingStarter : public ProgramStarter {
 public:
     // logFile: the model's log file as the settings give it; empty for none.
-    WaitingStarter(double waitSeconds, std::string logFile);
+    // onStarted, when given, is called once the program runs, before the wait.
+    WaitingStarter(double waitSeconds, std::string logFile, std::function<void()> onStarted = {});
 
     void start(const std::string& program, const std::vector<std::string>& words) override;
     // Nothing before a start, or after one that failed.
@@ -48,6 +50,7 @@ public:
 private:
     double m_waitSeconds;
     std::string m_logFile;
+    std::function<void()> m_onStarted;
     std::optional<LinkOutcome> m_outcome;
 };
 

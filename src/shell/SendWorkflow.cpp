@@ -87,13 +87,17 @@ void narrowToPriceLevel(TdmScale& data, const std::string& code) {
     price.setFiltered(true);
 }
 
-// Everything SEND does after its checks; errors leave here.
-void prepareAndExport(const TargetModel& model, const SendRequest& request, Session& session,
+// Everything SEND does after its checks; errors leave here. False when the
+// store database did not open: the data module has reported why, and a
+// routine over its closed sets would only add a follow-on error.
+bool prepareAndExport(const TargetModel& model, const SendRequest& request, Session& session,
                       Frontend& frontend, ProgramStarter& starter, const RecordSink& sink,
                       FileSwitch& fileSwitch, FileCopies* fileCopies) {
     storeSendDefaults(request, session.settings);
     SendDataModule send(request, session, frontend);
     session.settings.flush();
+    if (send.module().openFailure())
+        return false;
 
     SendContext context{
         .appFolder = session.appFolder,
@@ -120,6 +124,7 @@ void prepareAndExport(const TargetModel& model, const SendRequest& request, Sess
         narrowToPriceLevel(send.module(), context.defaultPriceLevel);
     model.routine(context);
     frontend.setSendEnabled(true);
+    return true;
 }
 
 const char* outcomeOf(SendResult result) {
@@ -165,10 +170,16 @@ bool recordSend(const SendRequest& request, const Session& session, RunRecorder&
     if (request.changedSince && result != SendResult::Refused)
         entry.changedSince = isoDate(request.changedSinceDate);
     entry.files = historyFiles(switched);
-    if (result != SendResult::Completed)
-        return writeEntry(session.appFolder, entry, &recorder.records(), recorder);
-    KeptFiles kept = keptFilesOf(switched, packer, keepSends);
-    return writeEntry(session.appFolder, entry, &recorder.records(), recorder, &kept);
+    bool recorded;
+    if (result != SendResult::Completed) {
+        recorded = writeEntry(session.appFolder, entry, &recorder.records(), recorder);
+    } else {
+        KeptFiles kept = keptFilesOf(switched, packer, keepSends);
+        recorded = writeEntry(session.appFolder, entry, &recorder.records(), recorder, &kept);
+    }
+    if (entry.run != 0)
+        recorder.runRecorded(entry.run, entry.records);
+    return recorded;
 }
 
 // How many completed sends of a model keep their files: [GENERAL]
@@ -264,7 +275,7 @@ std::string lockHolder(const std::string& appFolder) {
 bool writeEntry(const std::string& appFolder, HistoryEntry& entry, const SentRecords* records,
                 Frontend& frontend, const KeptFiles* kept) {
     entry.finished = isoDateTime(currentDateTime());
-    HistoryWrite write = writeHistoryRun(appFolder, entry, records, kept);
+    HistoryWrite write = writeHistoryRun(appFolder, entry, records, kept, &entry.run);
     if (write.warning)
         frontend.showWarning(*write.warning);
     return write.written;
@@ -316,15 +327,19 @@ SendResult checkAndExport(const TargetModel* model, const SendRequest& request, 
         return SendResult::Refused;
 
     frontend.setSendEnabled(false);
+    bool exported = false;
     try {
-        prepareAndExport(*model, request, session, frontend, starter, sink, fileSwitch, fileCopies);
-        return SendResult::Completed;
+        exported = prepareAndExport(*model, request, session, frontend, starter, sink, fileSwitch,
+                                    fileCopies);
     } catch (const std::exception& error) {
         // The send data module is released by now; SEND becomes usable again.
         frontend.setSendEnabled(true);
         reportError(frontend, error);
         return SendResult::Failed;
     }
+    if (!exported)
+        frontend.setSendEnabled(true);
+    return exported ? SendResult::Completed : SendResult::Failed;
 }
 
 } // namespace

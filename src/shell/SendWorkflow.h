@@ -78,8 +78,9 @@ std::unique_ptr<FolderLock> holdAppFolder(const Session& session, Frontend& fron
 // calls it first.
 void finishInterruptedRuns(Session& session, Frontend& frontend);
 
-// The history entry of a finished run, its finishing time taken now; a
-// history that cannot be written is a warning. False when it was not written.
+// The history entry of a finished run, its finishing time taken now, and its
+// run number once written; a history that cannot be written is a warning.
+// False when it was not written.
 bool writeEntry(const std::string& appFolder, HistoryEntry& entry, const SentRecords* records,
                 Frontend& frontend, const KeptFiles* kept = nullptr);
 

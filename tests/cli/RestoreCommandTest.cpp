@@ -59,7 +59,7 @@ TEST_P(LinkWait, TheOutcomeOfTheLinkProgramDecidesTheExitStatusAndIsRecorded) {
         json logLines;
         const char* said;
     } cases[] = {
-        {"EXIT_CODE=3\r\nLOG_FILE=Log\\Temp\\IshidaDrvLog.log\r\nLOG_LINE=PLU 1001 refused\r\n"
+        {"EXIT_CODE=3\r\nLOG_FILE=Scale\\CAS\\Link.log\r\nLOG_LINE=PLU 1001 refused\r\n"
          "LOG_LINE=scale offline\r\n",
          "10",
          1,
@@ -71,6 +71,9 @@ TEST_P(LinkWait, TheOutcomeOfTheLinkProgramDecidesTheExitStatusAndIsRecorded) {
          "The link program was still running after "},
         {"", "10", 0, 0, false, json::array(), "The link program exited with status 0"},
     };
+    // The CAS link program keeps no log unless its section names one.
+    ASSERT_EQ(cli({"config", "set", "CAS CL5000J", "TARGET_LOG_FILE", "Scale\\CAS\\Link.log"}).code,
+              0);
     for (const Case& c : cases) {
         app.write("standin.ini", std::string("[STANDIN]\r\n") + c.standIn);
         Result result = cli({"send", "--target", "CAS CL5000J", "--wait-link", c.wait});

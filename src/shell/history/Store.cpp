@@ -26,9 +26,9 @@ std::optional<LastSend> keptSend(sqlite::Database& db, const std::string& target
     return send;
 }
 
-// Adds the run, and changes what is kept for its target model.
-void insertRun(sqlite::Database& db, const HistoryEntry& entry, const SentRecords* records,
-               const KeptFiles* kept) {
+// Adds the run, and changes what is kept for its target model; its run number.
+int64_t insertRun(sqlite::Database& db, const HistoryEntry& entry, const SentRecords* records,
+                  const KeptFiles* kept) {
     int64_t runId = insertRunRows(db, entry);
     // Everything new goes in before anything old is deleted: a page freed
     // and used again in one transaction is first copied to the journal, and
@@ -40,6 +40,7 @@ void insertRun(sqlite::Database& db, const HistoryEntry& entry, const SentRecord
         removeRecordsKeptBefore(db, entry.target, runId);
     if (kept)
         dropKeptSendsBeyond(db, entry, *kept);
+    return runId;
 }
 
 std::filesystem::path historyPath(const std::string& appFolder) {
@@ -96,11 +97,18 @@ std::unique_ptr<sqlite::Database> openForReading(const std::string& appFolder) {
     throw HistoryMovedAside(moved.warning);
 }
 
-void writeRun(const std::string& appFolder, const std::filesystem::path& file,
-              const HistoryEntry& entry, const SentRecords* records, const KeptFiles* kept) {
+// The history opened for writing, its folder created when missing.
+std::unique_ptr<sqlite::Database> openForWriting(const std::string& appFolder,
+                                                 const std::filesystem::path& file) {
     if (!createFolders(joinName(appFolder, "Log")))
         throw sqlite::Error(SQLITE_CANTOPEN, "cannot create the folder Log");
-    sqlite::Database db(file, sqlite::Access::ReadWrite);
+    return std::make_unique<sqlite::Database>(file, sqlite::Access::ReadWrite);
+}
+
+int64_t writeRun(const std::string& appFolder, const std::filesystem::path& file,
+                 const HistoryEntry& entry, const SentRecords* records, const KeptFiles* kept) {
+    std::unique_ptr<sqlite::Database> opened = openForWriting(appFolder, file);
+    sqlite::Database& db = *opened;
     // Pages of 16 KiB for a new history: the kept records and files of a
     // send are values of tens of kilobytes, each in a quarter of the pages
     // the default takes. Pages of 64 KiB were a little quicker to write, but blocks that
@@ -124,17 +132,20 @@ void writeRun(const std::string& appFolder, const std::filesystem::path& file,
     sqlite::Transaction transaction(db, sqlite::Transaction::Start::Immediate);
     holdsHistory(db); // a damaged history fails here, before anything is added to it
     createTables(db);
-    insertRun(db, entry, records, kept);
+    int64_t runId = insertRun(db, entry, records, kept);
     transaction.commit();
+    return runId;
 }
 
 // The failure of writeRun, or nothing when the run is written.
 std::optional<sqlite::Error> tryWriteRun(const std::string& appFolder,
                                          const std::filesystem::path& file,
                                          const HistoryEntry& entry, const SentRecords* records,
-                                         const KeptFiles* kept) {
+                                         const KeptFiles* kept, int64_t* runNumber) {
     try {
-        writeRun(appFolder, file, entry, records, kept);
+        int64_t runId = writeRun(appFolder, file, entry, records, kept);
+        if (runNumber)
+            *runNumber = runId;
         return std::nullopt;
     } catch (const sqlite::Error& error) {
         return error;
@@ -148,9 +159,11 @@ std::string historyFileName(const std::string& appFolder) {
 }
 
 HistoryWrite writeHistoryRun(const std::string& appFolder, const HistoryEntry& entry,
-                             const SentRecords* records, const KeptFiles* kept) {
+                             const SentRecords* records, const KeptFiles* kept,
+                             int64_t* runNumber) {
     std::filesystem::path file = historyPath(appFolder);
-    std::optional<sqlite::Error> failure = tryWriteRun(appFolder, file, entry, records, kept);
+    std::optional<sqlite::Error> failure =
+        tryWriteRun(appFolder, file, entry, records, kept, runNumber);
     if (!failure)
         return {true, std::nullopt};
     if (!isDamage(failure->code()))
@@ -160,7 +173,8 @@ HistoryWrite writeHistoryRun(const std::string& appFolder, const HistoryEntry& e
     if (!moved.copy)
         return {false, moved.warning};
     // The run goes into the new history, which would otherwise start with the next one.
-    if (std::optional<sqlite::Error> again = tryWriteRun(appFolder, file, entry, records, kept))
+    if (std::optional<sqlite::Error> again =
+            tryWriteRun(appFolder, file, entry, records, kept, runNumber))
         return {false, moved.warning + "; this run could not be written in it: " + again->what()};
     return {true, moved.warning};
 }
@@ -169,6 +183,24 @@ std::optional<std::string> writeHistoryEntry(const std::string& appFolder,
                                              const HistoryEntry& entry, const SentRecords* records,
                                              const KeptFiles* kept) {
     return writeHistoryRun(appFolder, entry, records, kept).warning;
+}
+
+std::optional<std::string> addLinkOutcome(const std::string& appFolder, int64_t run,
+                                          const LinkOutcome& outcome) {
+    std::filesystem::path file = historyPath(appFolder);
+    try {
+        std::unique_ptr<sqlite::Database> db = openForWriting(appFolder, file);
+        sqlite::Transaction transaction(*db, sqlite::Transaction::Start::Immediate);
+        holdsHistory(*db);
+        createTables(*db);
+        insertLinkOutcome(*db, run, outcome);
+        transaction.commit();
+        return std::nullopt;
+    } catch (const sqlite::Error& error) {
+        return "The send history " + nameText(file) +
+               " could not take how the link program of run " + std::to_string(run) +
+               " ended: " + error.what();
+    }
 }
 
 std::vector<HistoryEntry> readHistory(const std::string& appFolder,

@@ -50,12 +50,20 @@ struct HistoryWrite {
     bool written = false; // the run is in the history
     std::optional<std::string> warning;
 };
+// runNumber, when given, receives the run's number once it is written.
 HistoryWrite writeHistoryRun(const std::string& appFolder, const HistoryEntry& entry,
-                             const SentRecords* records, const KeptFiles* kept = nullptr);
+                             const SentRecords* records, const KeptFiles* kept = nullptr,
+                             int64_t* runNumber = nullptr);
 // The same, for a caller that only shows the warning.
 std::optional<std::string> writeHistoryEntry(const std::string& appFolder,
                                              const HistoryEntry& entry, const SentRecords* records,
                                              const KeptFiles* kept = nullptr);
+
+// Adds how the link program of a run came out, for a run recorded while its
+// program still ran (the window watches it after the send). Nothing when
+// written, else the warning to show.
+std::optional<std::string> addLinkOutcome(const std::string& appFolder, int64_t run,
+                                          const LinkOutcome& outcome);
 
 // A damaged history that a read found and moved aside, so that the next run
 // starts a new one; the message, a warning, names the copy. The read has
