@@ -226,8 +226,8 @@ TEST_F(FirebirdClientSearch, IncompleteClientIsNamedWithWhatItLacks) {
 // A 32-bit client, a 32-bit Firebird's, is named as such wherever it is found,
 // and the places after it are still looked in.
 TEST_F(FirebirdClientSearch, ThirtyTwoBitClientIsNamedAndPassedOver) {
-    const auto thirtyTwoBit = [](const fs::path& folder) {
-        return (folder / "fbclient.dll").string() +
+    const auto thirtyTwoBit = [](const fs::path& place) {
+        return (place / "fbclient.dll").string() +
                " is a 32-bit library; Pondus needs the 64-bit Firebird client: install the "
                "64-bit client, or put its fbclient.dll beside pondus.exe";
     };
