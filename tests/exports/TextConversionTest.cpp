@@ -254,6 +254,6 @@ TEST_F(TextConversion, UnwritableOutputIsReported) {
                            target};
     EXPECT_FALSE(runTextConversion(request, settings, frontend));
     EXPECT_EQ(frontend.boxes, std::vector<std::string>{"Pondus: Cannot create file \"" + target +
-                                                       "\". " + test::FolderIsAFileMessage + "."});
+                                                       "\". " + folderIsAFileText() + "."});
     EXPECT_FALSE(frontend.progressShown);
 }

@@ -23,10 +23,18 @@ std::string missingFileText() {
     return windowsText(ERROR_FILE_NOT_FOUND);
 }
 
+std::string folderIsAFileText() {
+    return windowsText(ERROR_PATH_NOT_FOUND);
+}
+
 #else
 
 std::string missingFileText() {
     return std::strerror(ENOENT);
+}
+
+std::string folderIsAFileText() {
+    return std::strerror(ENOTDIR);
 }
 
 #endif
