@@ -23,9 +23,10 @@ sqlite_dir=third_party/sqlite3
 # The window's Qt is built from Debian's qt6-base source with Debian's own Qt
 # host tools (qt6-base-dev), hence ninja-build, dpkg-dev and xz-utils; the
 # window is tested under Wine on Xvfb, laid out in DejaVu Sans, and the
-# installer is made by makensis.
+# installer is made by makensis. The 32-bit compiler makes the 32-bit
+# fbclient.dll of the tests.
 windows_packages="cmake make firebird-dev nlohmann-json3-dev libcli11-dev libz-mingw-w64-dev g++-mingw-w64-x86-64-posix wine64 googletest fonts-dejavu-core
-                  qt6-base-dev ninja-build dpkg-dev xz-utils xvfb xauth nsis"
+                  qt6-base-dev ninja-build dpkg-dev xz-utils xvfb xauth nsis gcc-mingw-w64-i686-posix"
 # npm may come with a Node.js from elsewhere than Debian.
 command -v npm >/dev/null 2>&1 || windows_packages="$windows_packages npm"
 

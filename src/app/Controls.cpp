@@ -5,11 +5,13 @@
 #include <QCalendarWidget>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -140,6 +142,39 @@ void LookupCombo::showPopup() {
 DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent) {
     setCalendarPopup(true);
     calendarWidget()->window()->installEventFilter(this);
+}
+
+QSize DatePicker::sizeHint() const {
+    QSize hint = QDateEdit::sizeHint();
+    hint.rwidth() += textShortfall(hint);
+    return hint;
+}
+
+int DatePicker::textShortfall(const QSize& size) const {
+    // The field as the picker lays it out with its calendar popup: as the
+    // edit field of an editable combo box.
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.rect = QRect(QPoint(0, 0), size);
+    option.editable = true;
+    option.subControls = QStyle::SC_ComboBoxEditField;
+    const int field =
+        style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
+            .width();
+    // The widest date: every digit of the format the widest digit.
+    const QFontMetrics metrics = lineEdit()->fontMetrics();
+    QChar widestDigit = u'0';
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widestDigit))
+            widestDigit = QChar(digit);
+    QString widest = displayFormat();
+    for (QChar& c : widest)
+        if (c.isLetter())
+            c = widestDigit;
+    // A line edit keeps 2 pixels free on each side, and 1 for the cursor.
+    const int needed = metrics.horizontalAdvance(widest) + 2 * 2 + 1;
+    return std::max(0, needed - field);
 }
 
 bool DatePicker::focusNextPrevChild(bool next) {

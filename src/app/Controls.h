@@ -90,9 +90,19 @@ class DatePicker : public QDateEdit {
 public:
     explicit DatePicker(QWidget* parent);
 
+    // Wide enough for any date of the display format: some styles (Windows'
+    // own, without a theme's style sheet) leave the field a few pixels
+    // narrower than the date, and its last digit is cut.
+    QSize sizeHint() const override;
+
 protected:
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // How much narrower than the widest date the text field of a picker of
+    // that size is; 0 when it is wide enough.
+    int textShortfall(const QSize& size) const;
 };
 
 // Moves a popup next to the field it belongs to: below it, or above it when

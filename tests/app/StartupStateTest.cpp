@@ -160,6 +160,32 @@ TEST_F(WindowTest, ThemeSkinSelectsAThemeByPosition) {
     }
 }
 
+// Without a theme the system's own style lays the window out; Windows' style
+// left the text field of the date pickers a little narrower than the date,
+// and its last digit was cut. Both Changed Since dates show whole.
+TEST_F(WindowTest, WithoutAThemeTheChangedSinceDatesShowWhole) {
+    const QString previousStyle = QApplication::style()->name();
+    QApplication::setStyle("Windows");
+    app.write("Setup.ini", "[File]\r\nTheme_Skin=0\r\n");
+    set("GENERAL", "DEFAULT_TARGET", "CAS CL5000J");
+    open();
+    auto* pages = widget<QStackedWidget>("PageControl1");
+    for (const char* name : {"wwDBDateTimePicker1", "wwDBDateTimePicker2"}) {
+        auto* picker = widget<QDateEdit>(name);
+        for (QWidget* page = picker->parentWidget(); page; page = page->parentWidget())
+            if (page->parentWidget() == pages)
+                pages->setCurrentWidget(page);
+        QApplication::processEvents();
+        auto* field = picker->findChild<QLineEdit*>();
+        // A line edit shows its whole text when 2 pixels on each side and 1
+        // for the cursor are left.
+        EXPECT_GE(field->width(), field->fontMetrics().horizontalAdvance(field->text()) + 5)
+            << name << " shows \"" << field->text().toStdString() << "\"";
+    }
+    window.reset();
+    QApplication::setStyle(previousStyle);
+}
+
 TEST_F(WindowTest, BadWeightBaseEndsTheSetUpAtItsStep) {
     set("GENERAL", "DEFAULT_TARGET", "CAS CL5000J");
     set("GENERAL", "CALCULATION_PLU", "x");

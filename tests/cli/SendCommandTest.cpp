@@ -4,6 +4,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/Process.h"
 #include "support/StoreDatabase.h"
+#include "support/SystemText.h"
 #include "support/TempFolder.h"
 
 #include <chrono>
@@ -282,7 +283,7 @@ TEST_F(CliSend, ConvertRunsTheTextConversion) {
     std::string target = (app.path() / "Out.txt").string();
     result = cli({"convert", "--source-file", "Missing.txt", "--target-file", target});
     EXPECT_EQ(result.code, 1);
-    EXPECT_EQ(result.err, "Cannot open file \"Missing.txt\". No such file or directory.\n");
+    EXPECT_EQ(result.err, "Cannot open file \"Missing.txt\". " + missingFileText() + ".\n");
 }
 
 TEST_F(CliSend, NoLaunchPrintsTheCommandLineInsteadOfStartingIt) {
@@ -311,8 +312,8 @@ TEST_F(CliSend, ALinkProgramThatCannotBeStartedIsAFailure) {
     for (const Case& c : cases) {
         Result result = cli({"send", "--target", c.target});
         EXPECT_EQ(result.code, 1) << c.target;
-        EXPECT_EQ(result.err, "Cannot start program " + app.str() + c.program +
-                                  ": No such file or directory.\n");
+        EXPECT_EQ(result.err, "Cannot start program " + app.str() + c.program + ": " +
+                                  missingFileText() + ".\n");
         EXPECT_EQ(result.out, "");
         EXPECT_NE(app.read(c.scaleFile).find("\r\n"), std::string::npos) << c.target;
     }
