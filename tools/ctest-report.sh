@@ -2,9 +2,11 @@
 # Runs a build folder's tests through CTest and says what ran.
 #
 #   tools/ctest-report.sh run DIR [CTEST ARGS...]        run once; a failure fails
-#   tools/ctest-report.sh run-retry DIR [CTEST ARGS...]  a failed test runs once more: one that
-#                                                         passes then is kept in DIR/flaky, one
-#                                                         that fails again fails the run
+#   tools/ctest-report.sh run-retry DIR [CTEST ARGS...]  a failed test runs once more (only its
+#                                                         failed cases, when its output names
+#                                                         them): one that passes then is kept in
+#                                                         DIR/flaky, one that fails again fails
+#                                                         the run
 #   tools/ctest-report.sh flakes DIR...                   the tests of DIR/flaky with their first
 #                                                         failure's output, and their count
 #
@@ -44,25 +46,45 @@ run() {
     return $status
 }
 
+# The GoogleTest cases a test's output names as failed.
+failed_cases() {
+    awk '/^\[  FAILED  \] [^ ]+\.[^ ]+/ { print $4 }' | sort -u
+}
+
+# Runs one test of DIR once more: only the cases that failed, in a process of
+# their own, when its first output names them; else the whole test.
+run_again() {
+    dir=$1
+    name=$2
+    shift 2
+    pattern="^$(printf '%s' "$name" | sed 's/[].[\\*^$()+?{|]/\\&/g')\$"
+    cases=$(output_of "$dir/Testing/Temporary/FirstTry.log" "$name" | failed_cases | paste -sd: -)
+    if [ -n "$cases" ]; then
+        GTEST_FILTER=$cases ctest --test-dir "$dir" --output-on-failure -R "$pattern" "$@"
+    else
+        ctest --test-dir "$dir" --output-on-failure -R "$pattern" "$@"
+    fi
+}
+
 run_retry() {
     dir=$1
     shift
     log=$dir/Testing/Temporary
     rm -rf "$dir/flaky"
-    if ctest --test-dir "$dir" --output-on-failure "$@"; then
-        echo "$dir: $(count_cases "$log/LastTest.log")"
-        return 0
-    fi
+    status=0
+    ctest --test-dir "$dir" --output-on-failure "$@" || status=$?
+    echo "$dir: $(count_cases "$log/LastTest.log")"
+    [ $status -eq 0 ] && return 0
     cp "$log/LastTest.log" "$log/FirstTry.log"
     sed 's/^[0-9]*://' "$log/LastTestsFailed.log" >"$log/FirstTryFailed.txt"
     echo "Running the failed tests once more:" >&2
-    status=0
-    ctest --test-dir "$dir" --output-on-failure --rerun-failed "$@" || status=$?
-    echo "$dir: $(count_cases "$log/FirstTry.log" "$log/LastTest.log")"
     mkdir -p "$dir/flaky"
+    status=0
     while IFS= read -r name; do
-        if [ $status -eq 0 ] || ! grep -qx "[0-9]*:$name" "$log/LastTestsFailed.log"; then
+        if run_again "$dir" "$name" "$@" </dev/null; then
             output_of "$log/FirstTry.log" "$name" >"$dir/flaky/$(echo "$name" | tr / _).log"
+        else
+            status=1
         fi
     done <"$log/FirstTryFailed.txt"
     return $status
