@@ -81,11 +81,47 @@ add_source_entries() {
     as_root apt-get update -q >/dev/null || fail "apt-get update failed after adding $list"
 }
 
+build_qt() {
+    steps=$(ninja -C "$work/build" -n all 2>/dev/null | grep -c '^\[') || steps="?"
+    echo "Qt for MinGW-w64: $steps steps to build" >&2
+    started=$(date +%s)
+    NINJA_STATUS="[%f/%t] " cmake --build "$work/build" --parallel "$(nproc 2>/dev/null || echo 2)" \
+        >>"$work/build.log" 2>&1 &
+    builder=$!
+    # A line a minute, so that a first run shows it moving.
+    while kill -0 "$builder" 2>/dev/null; do
+        sleep 5
+        now=$(date +%s)
+        if [ $(((now - started) % 60)) -lt 5 ] && [ "$now" -gt "$started" ]; then
+            done_steps=$(grep -o '^\[[0-9]*/[0-9]*\]' "$work/build.log" | tail -n 1)
+            echo "Qt for MinGW-w64: ${done_steps:-[starting]} after $(((now - started) / 60)) min" >&2
+        fi
+    done
+    wait "$builder" || fail "the build failed: see the end of $work/build.log"
+}
+
+install_qt() {
+    cmake --install "$work/build" >"$work/install.log" 2>&1 ||
+        fail "the install failed: see $work/install.log"
+    echo "$build_id" >"$stamp"
+    rm -rf "$work"
+    echo "$prefix"
+}
+
+work=$cache/qt-build
+# A build that was cut short (a stopped run) goes on where it ended when it
+# was configured with the same switches.
+if [ -f "$work/pondus-build-id" ] && [ "$(cat "$work/pondus-build-id")" = "$build_id" ]; then
+    echo "Going on with the build of Qt $upstream for MinGW-w64 in $work" >&2
+    build_qt
+    install_qt
+    exit 0
+fi
+
 echo "Building Qt $upstream for MinGW-w64 into $prefix (once; about 20 minutes on two cores)" >&2
 add_source_entries
 as_root mkdir -p "$cache" || fail "cannot make $cache"
 [ -w "$cache" ] || as_root chown "$(id -u):$(id -g)" "$cache" || fail "cannot write $cache"
-work=$cache/qt-build
 rm -rf "$work" "$prefix"
 mkdir -p "$work"
 
@@ -106,24 +142,6 @@ cmake -S "$work/qtbase" -B "$work/build" -G Ninja \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
     $features >"$work/configure.log" 2>&1 ||
     fail "configure failed: see $work/configure.log"
-steps=$(ninja -C "$work/build" -n all 2>/dev/null | grep -c '^\[') || steps="?"
-echo "Qt for MinGW-w64: $steps steps to build" >&2
-started=$(date +%s)
-NINJA_STATUS="[%f/%t] " cmake --build "$work/build" --parallel "$(nproc 2>/dev/null || echo 2)" \
-    >"$work/build.log" 2>&1 &
-builder=$!
-# A line a minute, so that a first run shows it moving.
-while kill -0 "$builder" 2>/dev/null; do
-    sleep 5
-    now=$(date +%s)
-    if [ $(((now - started) % 60)) -lt 5 ] && [ "$now" -gt "$started" ]; then
-        done_steps=$(grep -o '^\[[0-9]*/[0-9]*\]' "$work/build.log" | tail -n 1)
-        echo "Qt for MinGW-w64: ${done_steps:-[starting]} after $(((now - started) / 60)) min" >&2
-    fi
-done
-wait "$builder" || fail "the build failed: see the end of $work/build.log"
-cmake --install "$work/build" >"$work/install.log" 2>&1 ||
-    fail "the install failed: see $work/install.log"
-echo "$build_id" >"$stamp"
-rm -rf "$work"
-echo "$prefix"
+echo "$build_id" >"$work/pondus-build-id"
+build_qt
+install_qt
