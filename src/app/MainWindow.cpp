@@ -176,6 +176,11 @@ TfrmPonder::TfrmPonder(std::string appFolder, ModalRunner runModal)
 }
 
 TfrmPonder::~TfrmPonder() {
+    // Tearing the fields down takes the focus from them, which an editable
+    // combo box takes for the operator's choice: nothing of that reaches a
+    // window whose members are going.
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
     releaseDataModules();
 }
 

@@ -34,8 +34,28 @@ TempFolder::TempFolder() {
 }
 #endif
 
+namespace {
+
+bool isInside(const fs::path& path, const fs::path& folder) {
+    std::error_code error;
+    for (fs::path at = path; !at.empty(); at = at.parent_path()) {
+        if (fs::equivalent(at, folder, error))
+            return true;
+        if (at == at.parent_path())
+            break;
+    }
+    return false;
+}
+
+} // namespace
+
 TempFolder::~TempFolder() {
     std::error_code error;
+    // The programs under test make their app folder the current folder. A test
+    // program that runs all its cases in one process must not leave the next
+    // case in a folder removed here (on Windows, the folder would not go).
+    if (fs::path current = fs::current_path(error); !error && isInside(current, m_path))
+        fs::current_path(fs::temp_directory_path(), error);
     fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, error);
     fs::remove_all(m_path, error);
 }
