@@ -8,12 +8,6 @@ namespace pondus {
 
 namespace {
 
-std::string hexEscape(char c) {
-    char text[8];
-    std::snprintf(text, sizeof text, "\\x%02X", unsigned(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string withVisibleNul(const std::string& message) {
     std::string result;
     for (char c : message)
@@ -31,10 +25,7 @@ Error& Error::within(std::string_view outer) {
 }
 
 std::string quotedValue(std::string_view value) {
-    std::string result = "'";
-    for (char c : value)
-        result += isControlByte(c) ? hexEscape(c) : std::string(1, c);
-    return result + "'";
+    return "'" + escapeControlBytes(value) + "'";
 }
 
 Error notValidError(std::string_view value, std::string_view what) {

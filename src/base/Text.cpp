@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 
 namespace pondus {
 
@@ -177,6 +178,20 @@ std::string blankControlBytes(std::string_view text) {
     for (char& c : result)
         if (isControlByte(c))
             c = ' ';
+    return result;
+}
+
+std::string hexEscape(char c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "\\x%02X", unsigned(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string escapeControlBytes(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text)
+        result += isControlByte(c) ? hexEscape(c) : std::string(1, c);
     return result;
 }
 

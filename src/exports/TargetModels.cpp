@@ -2,6 +2,7 @@
 
 #include "data/SourceSystems.h"
 #include "exports/Exports.h"
+#include "settings/IniFile.h"
 
 #include <iterator>
 
@@ -146,6 +147,12 @@ const TargetModel* findTargetModel(std::string_view name) {
 
 const TargetModel& targetModel(TargetModelId id) {
     return models[size_t(id)];
+}
+
+std::string linkLogFile(const TargetModel& model, const IniFile& settings) {
+    std::string_view ownLog = model.link.logFile;
+    return settings.readString(model.name, "TARGET_LOG_FILE",
+                               ownLog.empty() ? targetModel(IshidaAstraXt).link.logFile : ownLog);
 }
 
 } // namespace pondus

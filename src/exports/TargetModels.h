@@ -3,12 +3,14 @@
 #include "data/RecordPaths.h"
 
 #include <span>
+#include <string>
 #include <string_view>
 
 // The nine target models, one row each: everything that is a model's own
 // outside its line format. Adding a model is one row here and one export file.
 namespace pondus {
 
+class IniFile;
 struct SendContext;
 
 enum class TargetModelId {
@@ -86,6 +88,12 @@ std::span<const TargetModel> targetModels();
 const TargetModel* findTargetModel(std::string_view name);
 
 const TargetModel& targetModel(TargetModelId id);
+
+// The log file of the model's link program as the settings name it:
+// TARGET_LOG_FILE of its section, relative to the app folder, by default the
+// model's own. A model whose row names no log of its own (the CAS models) has
+// the Astra XT driver's, which the log viewer has always shown for it.
+std::string linkLogFile(const TargetModel& model, const IniFile& settings);
 
 // TARGET_FILE stored at start-up for a target text whose model has no row.
 inline constexpr std::string_view otherTargetFile = "Data\\Scale\\Scale.txt";

@@ -4,6 +4,7 @@
 #include "shell/history/Damage.h"
 #include "shell/history/KeptRecords.h"
 #include "shell/history/KeptSends.h"
+#include "shell/history/LinkProcesses.h"
 #include "shell/history/Runs.h"
 #include "shell/history/Schema.h"
 
@@ -68,8 +69,10 @@ std::unique_ptr<sqlite::Database> openForReading(const std::string& appFolder) {
     throw HistoryMovedAside(moved.warning);
 }
 
-void writeRun(const std::string& appFolder, const std::filesystem::path& file,
-              const HistoryEntry& entry, const SentRecords* records, const KeptFiles* kept) {
+// Makes the change in one transaction of the history, which is created when
+// missing.
+void changeHistory(const std::string& appFolder, const std::filesystem::path& file,
+                   const std::function<void(sqlite::Database&)>& change) {
     if (!createFolders(joinName(appFolder, "Log")))
         throw sqlite::Error(SQLITE_CANTOPEN, "cannot create the folder Log");
     sqlite::Database db(file, sqlite::Access::ReadWrite);
@@ -96,8 +99,14 @@ void writeRun(const std::string& appFolder, const std::filesystem::path& file,
     sqlite::Transaction transaction(db, sqlite::Transaction::Start::Immediate);
     holdsHistory(db); // a damaged history fails here, before anything is added to it
     createTables(db);
-    insertRun(db, entry, records, kept);
+    change(db);
     transaction.commit();
+}
+
+void writeRun(const std::string& appFolder, const std::filesystem::path& file,
+              const HistoryEntry& entry, const SentRecords* records, const KeptFiles* kept) {
+    changeHistory(appFolder, file,
+                  [&](sqlite::Database& db) { insertRun(db, entry, records, kept); });
 }
 
 // The failure of writeRun, or nothing when the run is written.
@@ -193,6 +202,29 @@ std::optional<int64_t> lastFullSendRecords(const std::string& appFolder,
                                " ORDER BY RunId DESC LIMIT 1");
         send.bind(1, target);
         return send.step() ? std::optional(send.integer(0)) : std::nullopt;
+    } catch (const sqlite::Error& error) {
+        readingFailed(appFolder, error);
+    }
+}
+
+std::optional<std::string> recordLinkProcess(const std::string& appFolder,
+                                             const LinkProcess& process) {
+    std::filesystem::path file = historyPath(appFolder);
+    try {
+        changeHistory(appFolder, file,
+                      [&](sqlite::Database& db) { insertLinkProcess(db, process); });
+        return std::nullopt;
+    } catch (const sqlite::Error& error) {
+        return "The send history " + nameText(file) +
+               " could not record the link program's process: " + error.what();
+    }
+}
+
+std::optional<LinkProcess> lastLinkProcess(const std::string& appFolder,
+                                           const std::string& target) {
+    try {
+        std::unique_ptr<sqlite::Database> db = openForReading(appFolder);
+        return db ? history::lastLinkProcess(*db, target) : std::nullopt;
     } catch (const sqlite::Error& error) {
         readingFailed(appFolder, error);
     }
