@@ -1,7 +1,10 @@
 #!/bin/sh
 # Kills a three-model send of N weighed items (CAS CL5000J, Ishida Astra XT and
 # Ishida BC4000, each a scale file and a PLU list file) at ROUNDS random
-# moments. After each kill a send to another model runs, which finishes any
+# moments, while a second send of the same models from another temporary folder
+# (another user's scheduled task) runs at the same time and must complete:
+# the app folder's lock keeps the two apart. After each kill a send to another
+# model runs, which finishes any
 # switch of files the killed send had begun; then, for each of the three
 # models, the files on disk must be those that the model's last history entry
 # with files describes (size and SHA-256): a pair is never out of step. At the
@@ -35,7 +38,8 @@ trap 'rm -rf "$work"' EXIT
 app="$work/app"
 # The single-instance lock and the dry runs' folders live here.
 export TMPDIR="$work/tmp"
-mkdir -p "$TMPDIR"
+other_tmp="$work/other-tmp"
+mkdir -p "$TMPDIR" "$other_tmp"
 
 . bench/app-folder.sh
 echo "Building the app folder ($items items)..."
@@ -66,7 +70,7 @@ check_files_in_step() {
 }
 
 leftovers() {
-    find "$app" "$TMPDIR" -regextype posix-extended \
+    find "$app" "$TMPDIR" "$other_tmp" -regextype posix-extended \
         -regex '.*\.[0-9a-f]{16}\.tmp|.*\.pondus-switch|.*/pondus-dry-run-[^/]*'
 }
 
@@ -78,11 +82,14 @@ echo "  $duration_ms ms"
 
 killed=0
 finished=0
+other_failed=0
 round=1
 while [ "$round" -le "$rounds" ]; do
     sqlite3 "$db" "UPDATE Mas_Stock_Price SET M_Price = M_Price + 0.01;"
     wait_ms=$(awk -v seed="$round$$" -v d="$duration_ms" 'BEGIN { srand(seed); print int(rand() * d) }')
-    # A simple command: the background process is pondus-cli itself.
+    # Simple commands: the background processes are pondus-cli itself.
+    TMPDIR="$other_tmp" "$cli" "$@" >/dev/null 2>&1 &
+    other=$!
     "$cli" "$@" >/dev/null 2>&1 &
     pid=$!
     sleep "$(awk -v ms="$wait_ms" 'BEGIN { print ms / 1000 }')"
@@ -90,6 +97,7 @@ while [ "$round" -le "$rounds" ]; do
         killed=$((killed + 1))
     fi
     wait "$pid" 2>/dev/null || true
+    wait "$other" || other_failed=$((other_failed + 1))
     if "$cli" --app-dir "$app" send --target "BIZERBA BC-815" --no-launch 2>"$work/warnings" >/dev/null &&
         grep -q "was interrupted before its files were all in place" "$work/warnings"; then
         finished=$((finished + 1))
@@ -105,6 +113,7 @@ check_files_in_step
 left=$(leftovers | wc -l)
 echo
 echo "$killed of $rounds sends killed; $finished interrupted switches finished by the next run"
+echo "$other_failed of $rounds sends from the other temporary folder failed"
 echo "after one normal send: $left temporary files, switch records or dry-run folders left"
 echo "every model's files on disk match its last history entry"
-[ "$left" -eq 0 ]
+[ "$left" -eq 0 ] && [ "$other_failed" -eq 0 ]

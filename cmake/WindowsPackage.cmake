@@ -21,10 +21,9 @@ file(MAKE_DIRECTORY ${PONDUS_PACKAGE_FILES})
 
 set(PONDUS_VERSION ${PROJECT_VERSION})
 
-# The README with CR LF line ends, so that every Notepad shows its lines.
+include(${PROJECT_SOURCE_DIR}/cmake/ReadmeWindows.cmake)
 set(PONDUS_README_WINDOWS ${PONDUS_PACKAGE_FILES}/README-windows.txt)
-configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README-windows.txt ${PONDUS_README_WINDOWS}
-               @ONLY NEWLINE_STYLE CRLF)
+pondus_configure_readme_windows(${PONDUS_README_WINDOWS})
 
 # pondus_package_program(target): a stripped copy of the target's program in
 # the package folder; its name goes to the list PONDUS_PACKAGED_PROGRAMS.

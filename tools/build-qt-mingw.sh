@@ -35,7 +35,29 @@ cache=${PONDUS_QT_CACHE:-/var/cache/pondus}
 prefix=$cache/qt-$upstream-mingw-w64
 stamp=$prefix/pondus-qt-complete
 
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$qt_version" ]; then
+# Only what the window and its tests link: Core, Gui, Widgets, Test, the
+# windows and offscreen platform plugins and the windows style. Debian's
+# source leaves out src/3rdparty/wintab, which tablet input needs; the windows
+# platform plugin of this release does not compile without OpenGL, which it
+# then loads at run time; the offscreen platform lays text out with FreeType.
+# Each switch below was measured by the number of build steps it saves
+# (1,081 with none of them; 897 with all).
+features="-DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
+          -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_tabletevent=OFF
+          -DFEATURE_direct2d=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF
+          -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF -DFEATURE_textodfwriter=OFF
+          -DFEATURE_vulkan=OFF -DFEATURE_pdf=OFF -DFEATURE_sessionmanager=OFF -DFEATURE_movie=OFF
+          -DFEATURE_imageformat_ppm=OFF -DFEATURE_imageformat_xbm=OFF
+          -DFEATURE_graphicsview=OFF -DFEATURE_mdiarea=OFF -DFEATURE_wizard=OFF -DFEATURE_fontdialog=OFF
+          -DFEATURE_colordialog=OFF -DFEATURE_undoview=OFF -DFEATURE_undogroup=OFF -DFEATURE_undostack=OFF
+          -DFEATURE_undocommand=OFF -DFEATURE_columnview=OFF -DFEATURE_dial=OFF -DFEATURE_lcdnumber=OFF
+          -DFEATURE_splashscreen=OFF -DFEATURE_keysequenceedit=OFF -DFEATURE_syntaxhighlighter=OFF
+          -DFEATURE_toolbox=OFF -DFEATURE_fontcombobox=OFF -DFEATURE_errormessage=OFF
+          -DFEATURE_systemtrayicon=OFF"
+# The stamp names the version and the switches: a change of either builds again.
+build_id="$qt_version $(echo "$features" | tr -s ' \n' ' ' | sha256sum | cut -c1-16)"
+
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$build_id" ]; then
     echo "$prefix"
     exit 0
 fi
@@ -59,7 +81,7 @@ add_source_entries() {
     as_root apt-get update -q >/dev/null || fail "apt-get update failed after adding $list"
 }
 
-echo "Building Qt $upstream for MinGW-w64 into $prefix (once; about 25 minutes on two cores)" >&2
+echo "Building Qt $upstream for MinGW-w64 into $prefix (once; about 20 minutes on two cores)" >&2
 add_source_entries
 as_root mkdir -p "$cache" || fail "cannot make $cache"
 [ -w "$cache" ] || as_root chown "$(id -u):$(id -g)" "$cache" || fail "cannot write $cache"
@@ -74,9 +96,6 @@ mkdir -p "$work"
 (cd "$work" && dpkg-source -x qt6-base_*.dsc qtbase >unpack.log 2>&1) ||
     fail "dpkg-source could not unpack qt6-base: $(tail -n 3 "$work/unpack.log")"
 
-# Debian's source leaves out src/3rdparty/wintab, which tablet input needs;
-# the windows platform plugin of this release does not compile without
-# OpenGL, which it then loads at run time.
 cmake -S "$work/qtbase" -B "$work/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64.cmake" \
     -DCMAKE_BUILD_TYPE=Release \
@@ -85,14 +104,26 @@ cmake -S "$work/qtbase" -B "$work/build" -G Ninja \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DBUILD_SHARED_LIBS=OFF \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-    -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF \
-    -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
-    -DFEATURE_tabletevent=OFF >"$work/configure.log" 2>&1 ||
+    $features >"$work/configure.log" 2>&1 ||
     fail "configure failed: see $work/configure.log"
-cmake --build "$work/build" --parallel "$(nproc 2>/dev/null || echo 2)" >"$work/build.log" 2>&1 ||
-    fail "the build failed: see the end of $work/build.log"
+steps=$(ninja -C "$work/build" -n all 2>/dev/null | grep -c '^\[') || steps="?"
+echo "Qt for MinGW-w64: $steps steps to build" >&2
+started=$(date +%s)
+NINJA_STATUS="[%f/%t] " cmake --build "$work/build" --parallel "$(nproc 2>/dev/null || echo 2)" \
+    >"$work/build.log" 2>&1 &
+builder=$!
+# A line a minute, so that a first run shows it moving.
+while kill -0 "$builder" 2>/dev/null; do
+    sleep 5
+    now=$(date +%s)
+    if [ $(((now - started) % 60)) -lt 5 ] && [ "$now" -gt "$started" ]; then
+        done_steps=$(grep -o '^\[[0-9]*/[0-9]*\]' "$work/build.log" | tail -n 1)
+        echo "Qt for MinGW-w64: ${done_steps:-[starting]} after $(((now - started) / 60)) min" >&2
+    fi
+done
+wait "$builder" || fail "the build failed: see the end of $work/build.log"
 cmake --install "$work/build" >"$work/install.log" 2>&1 ||
     fail "the install failed: see $work/install.log"
-echo "$qt_version" >"$stamp"
+echo "$build_id" >"$stamp"
 rm -rf "$work"
 echo "$prefix"

@@ -2,7 +2,9 @@
 # Installs what Pondus needs, only what is missing.
 #   tools/install-deps.sh build     the Debian packages that building and running the programs need
 #   tools/install-deps.sh test      that, plus what the tests need (tools/run-tests.sh runs the
-#                                   Windows suite too, so this includes what windows installs)
+#                                   Windows suite too, so this includes what windows installs,
+#                                   less Qt for MinGW-w64, which tools/run-tests.sh builds as a
+#                                   phase of its own)
 #   tools/install-deps.sh bench     build, plus what bench/compare-sends.sh runs
 #   tools/install-deps.sh windows   what the Windows cross build and its tests under Wine
 #                                   need, the SQLite amalgamation in third_party/sqlite3, and
@@ -21,9 +23,10 @@ sqlite_dir=third_party/sqlite3
 # The window's Qt is built from Debian's qt6-base source with Debian's own Qt
 # host tools (qt6-base-dev), hence ninja-build, dpkg-dev and xz-utils; the
 # window is tested under Wine on Xvfb, laid out in DejaVu Sans, and the
-# installer is made by makensis.
+# installer is made by makensis. The 32-bit compiler makes the 32-bit
+# fbclient.dll of the tests.
 windows_packages="cmake make firebird-dev nlohmann-json3-dev libcli11-dev libz-mingw-w64-dev g++-mingw-w64-x86-64-posix wine64 googletest fonts-dejavu-core
-                  qt6-base-dev ninja-build dpkg-dev xz-utils xvfb xauth nsis"
+                  qt6-base-dev ninja-build dpkg-dev xz-utils xvfb xauth nsis gcc-mingw-w64-i686-posix"
 # npm may come with a Node.js from elsewhere than Debian.
 command -v npm >/dev/null 2>&1 || windows_packages="$windows_packages npm"
 
@@ -99,10 +102,9 @@ fetch_sqlite() {
 
 install_packages
 case "${1:-build}" in
-    test | windows)
+    test) fetch_sqlite ;;
+    windows)
         fetch_sqlite
-        if [ "$1" = windows ] || [ "${PONDUS_SKIP_WINDOWS:-0}" != 1 ]; then
-            tools/build-qt-mingw.sh >/dev/null
-        fi
+        tools/build-qt-mingw.sh >/dev/null
         ;;
 esac

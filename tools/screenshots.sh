@@ -1,7 +1,8 @@
 #!/bin/sh
-# Takes the documentation's pictures of the window: the Scale page and the
-# Options page, from the program of a build folder run on a demo app folder
-# under a virtual display. It builds nothing itself.
+# Takes the documentation's pictures of the window: the Scale page, the
+# Options page, the status bar after a send and the log viewer, from the
+# program of a build folder run on a demo app folder under a virtual display.
+# It builds nothing itself.
 #
 #   tools/screenshots.sh BUILD_DIR DEMO_APP_DIR
 #
@@ -90,4 +91,25 @@ xdotool mousemove --window "$window" 470 300
 sleep 0.3
 import -window "$window" "$out/options-page.png"
 
-echo "Saved $out/scale-page.png and $out/options-page.png"
+# Cancel brings the Scale page back; a click on the big label sends to the
+# demo's CAS CL5000J, and the status bar says what was sent and, once the
+# link program has ended, how.
+xdotool mousemove --window "$window" 431 384 click 1
+sleep 1
+xdotool mousemove --window "$window" 243 207 click 1
+sleep 3
+xdotool mousemove --window "$window" 470 300
+sleep 0.3
+import -window "$window" "$out/status-after-send.png"
+
+# "View Log", the middle picture button: the viewer names the files it shows.
+xdotool mousemove --window "$window" 243 355 click 1
+if ! viewer=$(timeout 10 xdotool search --sync --onlyvisible --name '^CAS CL5000J$' |
+    head -n 1) || [ -z "$viewer" ]; then
+    echo "the log viewer did not open" >&2
+    exit 1
+fi
+sleep 1
+import -window "$viewer" "$out/log-viewer.png"
+
+echo "Saved scale-page.png, options-page.png, status-after-send.png and log-viewer.png in $out"

@@ -1,17 +1,21 @@
 #include "app/Controls.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace pondus {
 
@@ -140,6 +144,39 @@ DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent) {
     calendarWidget()->window()->installEventFilter(this);
 }
 
+QSize DatePicker::sizeHint() const {
+    QSize hint = QDateEdit::sizeHint();
+    hint.rwidth() += textShortfall(hint);
+    return hint;
+}
+
+int DatePicker::textShortfall(const QSize& size) const {
+    // The field as the picker lays it out with its calendar popup: as the
+    // edit field of an editable combo box.
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.rect = QRect(QPoint(0, 0), size);
+    option.editable = true;
+    option.subControls = QStyle::SC_ComboBoxEditField;
+    const int field =
+        style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
+            .width();
+    // The widest date: every digit of the format the widest digit.
+    const QFontMetrics metrics = lineEdit()->fontMetrics();
+    QChar widestDigit = u'0';
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widestDigit))
+            widestDigit = QChar(digit);
+    QString widest = displayFormat();
+    for (QChar& c : widest)
+        if (c.isLetter())
+            c = widestDigit;
+    // A line edit keeps 2 pixels free on each side, and 1 for the cursor.
+    const int needed = metrics.horizontalAdvance(widest) + 2 * 2 + 1;
+    return std::max(0, needed - field);
+}
+
 bool DatePicker::focusNextPrevChild(bool next) {
     return QWidget::focusNextPrevChild(next);
 }
@@ -172,6 +209,61 @@ void placePopupBeside(QWidget* popup, const QWidget* field) {
     popup->move(left, top);
 }
 
+PageChangeClickGuard::PageChangeClickGuard(QWidget* window) : QObject(window), m_window(window) {
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+void PageChangeClickGuard::pageChanged() {
+    // Only a page change that a click made: the one whose release was last.
+    if (!m_sinceRelease.isValid() || m_sinceRelease.elapsed() > QApplication::doubleClickInterval())
+        return;
+    m_changedAt = m_lastRelease;
+    m_sinceChange.start();
+}
+
+bool PageChangeClickGuard::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::MouseButtonRelease)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != m_window)
+        return false;
+    const QPointF place = static_cast<QMouseEvent*>(event)->globalPosition();
+    if (type == QEvent::MouseButtonRelease) {
+        if (std::exchange(m_swallowRelease, false))
+            return true;
+        m_lastRelease = place;
+        m_sinceRelease.start();
+        return false;
+    }
+    const bool secondClick =
+        m_sinceChange.isValid() && m_sinceChange.elapsed() < QApplication::doubleClickInterval() &&
+        (place - m_changedAt).manhattanLength() <= QApplication::startDragDistance();
+    if (secondClick)
+        m_swallowRelease = true;
+    return secondClick;
+}
+
+PopupEscapeWatch::PopupEscapeWatch(QObject* parent) : QObject(parent) {
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool PopupEscapeWatch::eventFilter(QObject*, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return false;
+    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+        return false;
+    // A press comes as a shortcut override and a key press; the popup may
+    // close at the first of them.
+    if (type == QEvent::KeyRelease)
+        m_closesPopup = false;
+    else if (QApplication::activePopupWidget())
+        m_closesPopup = true;
+    return false;
+}
+
 StatusPanels::StatusPanels(const std::vector<int>& widths, QWidget* parent) : QWidget(parent) {
     int left = 0;
     for (int width : widths) {
@@ -192,11 +284,17 @@ StatusPanels::StatusPanels(const std::vector<int>& widths, QWidget* parent) : QW
 }
 
 void StatusPanels::setPanelText(int index, const QString& text) {
-    m_panels[size_t(index)]->setText(text);
+    QLabel* panel = m_panels[size_t(index)];
+    // A text too long for its panel ends in "..." and shows whole as the tip.
+    const int room = panel->contentsRect().width();
+    const QString shown = panel->fontMetrics().elidedText(text, Qt::ElideRight, room);
+    panel->setText(shown);
+    panel->setToolTip(shown == text ? QString() : text);
 }
 
 QString StatusPanels::panelText(int index) const {
-    return m_panels[size_t(index)]->text();
+    const QLabel* panel = m_panels[size_t(index)];
+    return panel->toolTip().isEmpty() ? panel->text() : panel->toolTip();
 }
 
 } // namespace pondus

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <functional>
@@ -89,15 +90,66 @@ class DatePicker : public QDateEdit {
 public:
     explicit DatePicker(QWidget* parent);
 
+    // Wide enough for any date of the display format: some styles (Windows'
+    // own, without a theme's style sheet) leave the field a few pixels
+    // narrower than the date, and its last digit is cut.
+    QSize sizeHint() const override;
+
 protected:
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // How much narrower than the widest date the text field of a picker of
+    // that size is; 0 when it is wide enough.
+    int textShortfall(const QSize& size) const;
 };
 
 // Moves a popup next to the field it belongs to: below it, or above it when
 // it would hang below the field's window; shifted left so that it ends at the
 // window's right edge, and kept within the screen.
 void placePopupBeside(QWidget* popup, const QWidget* field);
+
+// Keeps the second click of a double click from acting on what a page change
+// has just put under the mouse: after pageChanged(), a press at the place of
+// the click that changed the page, within the double-click time, goes
+// nowhere, and so does its release. Watches the mouse events of one window.
+class PageChangeClickGuard : public QObject {
+    Q_OBJECT
+
+public:
+    explicit PageChangeClickGuard(QWidget* window);
+
+    void pageChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_window;
+    QPointF m_lastRelease;
+    QElapsedTimer m_sinceRelease;
+    QPointF m_changedAt;
+    QElapsedTimer m_sinceChange;
+    bool m_swallowRelease = false;
+};
+
+// Tells whether the Esc key now down found a list or a calendar open: that
+// Esc closes the popup and nothing else, whichever of them sees it first.
+class PopupEscapeWatch : public QObject {
+    Q_OBJECT
+
+public:
+    explicit PopupEscapeWatch(QObject* parent);
+
+    bool escapeClosesPopup() const { return m_closesPopup; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_closesPopup = false;
+};
 
 // The status bar's panels, side by side with fixed widths.
 class StatusPanels : public QWidget {
@@ -106,6 +158,8 @@ class StatusPanels : public QWidget {
 public:
     StatusPanels(const std::vector<int>& widths, QWidget* parent);
 
+    // A text longer than its panel shows cut, with an ellipsis, and whole as
+    // the panel's tip; panelText gives it whole.
     void setPanelText(int index, const QString& text);
     QString panelText(int index) const;
 

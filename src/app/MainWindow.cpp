@@ -15,6 +15,7 @@
 #include "exports/TargetModels.h"
 #include "exports/TextConversion.h"
 #include "platform/Paths.h"
+#include "shell/LinkWatch.h"
 #include "shell/ScaleLog.h"
 #include "shell/SendWorkflow.h"
 
@@ -35,6 +36,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <array>
@@ -165,6 +167,7 @@ TfrmPonder::TfrmPonder(std::string appFolder, ModalRunner runModal)
         move(screen->availableGeometry().center() - rect().center());
 
     buildWindow();
+    m_clickGuard = new PageChangeClickGuard(this);
     paintLook(plainLook());
     m_frontend = std::make_unique<WindowFrontend>(
         FrontendWidgets{this, m_exportLog1, m_exportLog2, m_sendButton, m_cancelButton}, m_boxes);
@@ -477,6 +480,9 @@ void TfrmPonder::buildStatusBar() {
     m_status->setPanelText(0, StatusCaption);
     bar->addWidget(m_status, 1);
     setStatusBar(bar);
+    m_linkTimer = new QTimer(this);
+    m_linkTimer->setInterval(200);
+    connect(m_linkTimer, &QTimer::timeout, this, &TfrmPonder::followLinkProgram);
 }
 
 void TfrmPonder::connectActions() {
@@ -504,8 +510,9 @@ void TfrmPonder::connectActions() {
     // Esc closes an open list or calendar first; the next one is Cancel.
     auto* cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), m_optionPage);
     cancelKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(cancelKey, &QShortcut::activated, this, [this] {
-        if (!closePopups())
+    auto* escapeWatch = new PopupEscapeWatch(this);
+    connect(cancelKey, &QShortcut::activated, this, [this, escapeWatch] {
+        if (!closePopups() && !escapeWatch->escapeClosesPopup())
             cancelOptions();
     });
     // SEND belongs to the Scale page: here Alt+S must not reach a field as text.
@@ -525,6 +532,8 @@ void TfrmPonder::connectOptionEdits() {
     connect(m_skuWeightBase, &ChoiceGroup::chosen, this, setByOperator(m_skuWeightBase));
     connect(m_scaleWeightBase, &ChoiceGroup::chosen, this, setByOperator(m_scaleWeightBase));
     connect(m_barcodeIsPluBox, &QCheckBox::clicked, this, setByOperator(m_barcodeIsPluBox));
+    connect(m_barcodeIsPluBox, &QCheckBox::clicked, this,
+            [this](bool checked) { m_barcodeChoice = checked; });
     for (QLineEdit* field : m_fixedValues)
         connect(field, &QLineEdit::textEdited, this, setByOperator(field));
 }
@@ -579,15 +588,33 @@ void TfrmPonder::openSettingsAndData() {
     m_settings.emplace(openSettingsFile(m_appFolder));
     m_settings->flush();
     // Opened before the source system is read: for the empty source system.
+    openStartupData();
+}
+
+void TfrmPonder::openStartupData() {
     m_startupData = std::make_unique<TdmScale>("", m_appFolder, *m_frontend);
     dmScale = m_startupData.get();
+}
+
+bool TfrmPonder::startupDataFailed() const {
+    return m_startupData && m_startupData->openFailure();
+}
+
+void TfrmPonder::retryStartupData() {
+    releaseDataModules();
+    openStartupData();
+    if (!m_startupData->openFailure())
+        applyStartupPriceLevel(*m_startupData,
+                               settings().readString("GENERAL", "DEFAULT_PRICE", ""));
 }
 
 void TfrmPonder::showOptionValues() {
     const std::string priceLevel = m_settings->readString("GENERAL", "DEFAULT_PRICE", "");
     m_priceLevelCombo->setEditText(decodeText(priceLevel));
     m_setOptions.insert(m_priceLevelCombo);
-    applyStartupPriceLevel(*m_startupData, priceLevel);
+    // A store database that did not open has said why, once; the set-up goes on.
+    if (!m_startupData->openFailure())
+        applyStartupPriceLevel(*m_startupData, priceLevel);
 
     m_skuWeightBase->setPosition(
         clampWeightBase(m_settings->readWholeNumberText("GENERAL", "CALCULATION_PLU", "0")));
@@ -595,7 +622,8 @@ void TfrmPonder::showOptionValues() {
     m_scaleWeightBase->setPosition(
         clampWeightBase(m_settings->readWholeNumberText("GENERAL", "CALCULATION_SCALE", "1")));
     m_setOptions.insert(m_scaleWeightBase);
-    m_barcodeIsPluBox->setChecked(m_settings->readBool("GENERAL", "BARCODE_PLUCODE", false));
+    m_barcodeChoice = m_settings->readBool("GENERAL", "BARCODE_PLUCODE", false);
+    m_barcodeIsPluBox->setChecked(m_barcodeChoice);
     m_setOptions.insert(m_barcodeIsPluBox);
     for (size_t index = 0; index < m_fixedValues.size(); ++index) {
         m_fixedValues[index]->setText(
@@ -612,11 +640,7 @@ void TfrmPonder::showSelections() {
     m_setOptions.insert(m_targetCombo);
     m_targetLabel->setText(decodeText(target));
 
-    if (const TargetModel* model = findTargetModel(target);
-        model && model->barcodeBox == BarcodeBox::TickedAndLocked) {
-        m_barcodeIsPluBox->setChecked(true);
-        m_barcodeIsPluBox->setEnabled(false);
-    }
+    showBarcodeBoxFor(target);
 
     const std::string fileLog = m_settings->readString("GENERAL", "FILE_LOG", "N");
     const bool showLogs = startsWith(fileLog, "Y") || startsWith(fileLog, "y");
@@ -645,6 +669,13 @@ void TfrmPonder::setSourceRowState(const QString& source) {
     m_openFileButton->setEnabled(false);
 }
 
+void TfrmPonder::showBarcodeBoxFor(const std::string& target) {
+    const TargetModel* model = findTargetModel(target);
+    const bool locked = model && model->barcodeBox == BarcodeBox::TickedAndLocked;
+    m_barcodeIsPluBox->setChecked(locked || m_barcodeChoice);
+    m_barcodeIsPluBox->setEnabled(!locked);
+}
+
 void TfrmPonder::setTargetState(const QString& target, bool withChangedSince) {
     const bool fixedFile = isFixedFileTarget(target);
     m_targetFileField->setEnabled(!fixedFile);
@@ -670,6 +701,7 @@ bool TfrmPonder::closePopups() {
 
 void TfrmPonder::showPage(QWidget* page) {
     closePopups();
+    m_clickGuard->pageChanged();
     m_tabStrip->hide();
     m_tabStrip->setCurrentIndex(m_pages->indexOf(page));
     m_pages->setCurrentWidget(page);
@@ -715,8 +747,36 @@ void TfrmPonder::send() {
         request.changedSinceDate = toDateTime(m_changedSinceDate->date());
         request.clock = currentDateTime();
         Session current = session();
-        runSend(request, current, *m_frontend, m_starter);
+        auto watch = std::make_unique<WatchingStarter>(
+            m_appFolder, scaleLogNames(current.settings, request.target, m_appFolder).logFile);
+        const SendResult result = runSend(request, current, *m_frontend, *watch);
+        // With nothing to send, a store database that failed is tried again,
+        // and the operator hears again what is missing.
+        if (result == SendResult::NothingToDo && startupDataFailed())
+            retryStartupData();
+        if (watch->started())
+            watchLinkProgram(std::move(watch), request.target);
     });
+}
+
+void TfrmPonder::watchLinkProgram(std::unique_ptr<WatchingStarter> watch,
+                                  const std::string& target) {
+    const int64_t items = watch->items().value_or(0);
+    m_status->setPanelText(0, decodeText(linkStartedText(target, items, currentDateTime())));
+    m_linkWatch = std::move(watch);
+    m_linkTarget = target;
+    m_linkTimer->start();
+}
+
+void TfrmPonder::followLinkProgram() {
+    std::optional<LinkOutcome> outcome = m_linkWatch ? m_linkWatch->ended() : std::nullopt;
+    if (!outcome)
+        return;
+    m_linkTimer->stop();
+    m_status->setPanelText(0, decodeText(linkEndedText(m_linkTarget, *outcome)));
+    if (std::optional<std::string> warning = m_linkWatch->historyWarning())
+        m_frontend->showWarning(*warning);
+    m_linkWatch.reset();
 }
 
 void TfrmPonder::optionAction() {
@@ -730,6 +790,10 @@ void TfrmPonder::optionAction() {
             return;
         }
         if (aliasKnown(m_appFolder, "POSAPP")) {
+            // The price-level list comes from the start-up data: a database
+            // that failed may be there now.
+            if (startupDataFailed())
+                retryStartupData();
             m_scaleTargetBeforeOptions = {m_targetFileField->text(),
                                           m_changedSinceBox->isVisibleTo(m_scalePage)};
             showPage(m_optionPage);
@@ -753,13 +817,23 @@ void TfrmPonder::viewLog() {
             text << decodeText(line);
         m_logText->setPlainText(text.join('\n'));
 
-        ScaleLogViewer viewer(target, m_logText->toPlainText(), m_logText->font(), this);
+        QStringList files;
+        for (const std::string& line : scaleLogFileLines(names))
+            files << decodeText(line);
+        ScaleLogViewer viewer(target, files.join('\n'), m_logText->toPlainText(), m_logText->font(),
+                              this);
         m_boxes.run(viewer);
     });
 }
 
 void TfrmPonder::acceptOptions() {
     runAction([this] {
+        // A model name that no model has would become the default target.
+        const std::string target = encodeText(m_targetCombo->currentText());
+        if (!trimBlanks(target).empty() && !findTargetModel(target)) {
+            m_frontend->showErrorMessage(unknownModelText(target));
+            return;
+        }
         IniFile& store = settings();
         // A field the set-up did not reach holds no value of the settings:
         // only what the operator set there is stored.
@@ -800,6 +874,7 @@ void TfrmPonder::cancelOptions() {
         // with its own file.
         m_targetFileField->setText(m_scaleTargetBeforeOptions.file);
         setTargetState(target, false);
+        showBarcodeBoxFor(encodeText(target));
         m_changedSinceBox->setVisible(m_scaleTargetBeforeOptions.changedSinceShown);
         m_changedSinceDate->setVisible(m_scaleTargetBeforeOptions.changedSinceShown);
         showPage(m_scalePage);
@@ -810,6 +885,7 @@ void TfrmPonder::targetChangedByOperator(const QString& target) {
     m_setOptions.insert(m_targetCombo);
     runAction([this, target] {
         setTargetState(target, true);
+        showBarcodeBoxFor(encodeText(target));
         if (!target.isEmpty())
             m_targetFileField->setText(
                 decodeText(settings().readString(encodeText(target), "TARGET_FILE", "")));

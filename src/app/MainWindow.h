@@ -2,7 +2,6 @@
 
 #include "app/Controls.h"
 #include "app/MessageBoxes.h"
-#include "platform/DetachedStarter.h"
 #include "shell/Startup.h"
 
 #include <QDate>
@@ -22,6 +21,7 @@ class QPushButton;
 class QStackedWidget;
 class QTabBar;
 class QTextEdit;
+class QTimer;
 class QToolButton;
 
 namespace pondus {
@@ -29,6 +29,7 @@ namespace pondus {
 class IniFile;
 class LogPane;
 class TdmScale;
+class WatchingStarter;
 class WindowFrontend;
 struct Session;
 struct Theme;
@@ -64,11 +65,19 @@ private:
     void setUpWindow();
     void takeStartupValues();
     void openSettingsAndData();
+    void openStartupData();
+    // Whether the start-up data module's store database failed to open.
+    bool startupDataFailed() const;
+    // Opens the start-up data module again; a failure is reported again.
+    void retryStartupData();
     void showOptionValues();
     void showSelections();
     void showFileFields();
     void setSourceRowState(const QString& source);
     void setTargetState(const QString& target, bool withChangedSince);
+    // The "Barcode = Sku Code" box for the model chosen: ticked and locked for
+    // a model that always sends the PLU code, else the operator's own choice.
+    void showBarcodeBoxFor(const std::string& target);
     // Closes the open list or calendar, if any; whether one was open.
     bool closePopups();
     void showPage(QWidget* page);
@@ -80,6 +89,10 @@ private:
     Session session();
 
     void send();
+    // After a send that started a link program: what was sent, then, once
+    // the program has ended, how it came out.
+    void watchLinkProgram(std::unique_ptr<WatchingStarter> watch, const std::string& target);
+    void followLinkProgram();
     void optionAction();
     void viewLog();
     void acceptOptions();
@@ -94,7 +107,10 @@ private:
     std::unique_ptr<WindowFrontend> m_frontend;
     std::optional<IniFile> m_settings;
     std::unique_ptr<TdmScale> m_startupData;
-    DetachedStarter m_starter;
+    // The link program of the last send that started one, until it ends.
+    std::unique_ptr<WatchingStarter> m_linkWatch;
+    std::string m_linkTarget;
+    QTimer* m_linkTimer = nullptr;
     RegisterValues m_register;
     QDate m_today;
     int m_busy = 0;
@@ -106,6 +122,7 @@ private:
     QWidget* m_optionPage = nullptr;
     QWidget* m_logPage = nullptr;
     StatusPanels* m_status = nullptr;
+    PageChangeClickGuard* m_clickGuard = nullptr;
 
     // Scale page. Each widget's object name is its name on the form.
     QLabel* m_header = nullptr;
@@ -141,6 +158,8 @@ private:
     // The fields above that hold a value read from the settings or set by the
     // operator; OK stores only these.
     std::set<const QWidget*> m_setOptions;
+    // The "Barcode = Sku Code" box as stored or as the operator last set it.
+    bool m_barcodeChoice = false;
     // The Scale page's target row when the Options page opened, for Cancel.
     struct TargetRow {
         QString file;

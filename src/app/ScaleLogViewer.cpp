@@ -13,14 +13,18 @@
 
 namespace pondus {
 
-ScaleLogViewer::ScaleLogViewer(const QString& caption, const QString& text, const QFont& font,
-                               QWidget* parent)
+ScaleLogViewer::ScaleLogViewer(const QString& caption, const QString& files, const QString& text,
+                               const QFont& font, QWidget* parent)
     : QDialog(parent), m_text(new QPlainTextEdit(this)), m_find(new QLineEdit(this)),
       m_status(new QLabel(this)) {
     setObjectName("ScaleLogViewer");
     setWindowTitle(caption);
     setModal(true);
     resize(680, 500);
+
+    auto* fileNames = new QLabel(files, this);
+    fileNames->setObjectName("ViewerFiles");
+    fileNames->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     m_text->setObjectName("ViewerText");
     m_text->setReadOnly(true);
@@ -35,6 +39,8 @@ ScaleLogViewer::ScaleLogViewer(const QString& caption, const QString& text, cons
     findButton->setObjectName("FindNext");
     findButton->setAutoDefault(false);
     auto* closeButtons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    // Enter belongs to the find field; a default Close would take it.
+    closeButtons->button(QDialogButtonBox::Close)->setAutoDefault(false);
 
     auto* findLabel = new QLabel("&Find:", this);
     findLabel->setBuddy(m_find);
@@ -46,6 +52,7 @@ ScaleLogViewer::ScaleLogViewer(const QString& caption, const QString& text, cons
     bottom->addWidget(closeButtons);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(fileNames);
     layout->addWidget(m_text, 1);
     layout->addLayout(bottom);
 

@@ -24,6 +24,14 @@ Error& Error::within(std::string_view outer) {
     return *this;
 }
 
+std::string escapeControlBytes(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text)
+        result += isControlByte(c) ? hexEscape(c) : std::string(1, c);
+    return result;
+}
+
 std::string quotedValue(std::string_view value) {
     return "'" + escapeControlBytes(value) + "'";
 }

@@ -187,14 +187,6 @@ std::string hexEscape(char c) {
     return text;
 }
 
-std::string escapeControlBytes(std::string_view text) {
-    std::string result;
-    result.reserve(text.size());
-    for (char c : text)
-        result += isControlByte(c) ? hexEscape(c) : std::string(1, c);
-    return result;
-}
-
 bool isIdentifierStart(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }

@@ -51,10 +51,6 @@ std::string blankControlBytes(std::string_view text);
 // The byte as "\x" and two upper-case hex digits: "\x00" for NUL.
 std::string hexEscape(char c);
 
-// The text with every control byte shown as hexEscape shows it, so that it
-// can neither end nor shift a line on a terminal or in a record.
-std::string escapeControlBytes(std::string_view text);
-
 // Appends value in decimal, padded with zeros to width as printf's "%0*lld"
 // pads it (a minus sign counts in the width). Dates, times and prices of every
 // record are written so, and printf's cost showed in a send.

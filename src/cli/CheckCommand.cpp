@@ -1,3 +1,4 @@
+#include "base/Error.h"
 #include "cli/Cli.h"
 #include "cli/CommandOptions.h"
 #include "platform/Platform.h"
@@ -19,8 +20,8 @@ constexpr size_t ItemsShown = 10;
 
 void printProblem(std::ostream& out, const CheckProblem& problem) {
     if (!problem.target.empty())
-        out << problem.target << ": ";
-    out << problem.kind << ": " << problem.message;
+        out << escapeControlBytes(problem.target) << ": ";
+    out << problem.kind << ": " << escapeControlBytes(problem.message);
     for (size_t i = 0; i < problem.items.size() && i < ItemsShown; ++i)
         out << (i == 0 ? ": " : ", ") << problem.items[i];
     if (problem.items.size() > ItemsShown)

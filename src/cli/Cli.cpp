@@ -1,8 +1,6 @@
 #include "cli/Cli.h"
 
 #include "Version.h"
-#include "base/Error.h"
-#include "base/Frontend.h"
 #include "platform/Platform.h"
 #include "shell/Startup.h"
 
@@ -85,20 +83,6 @@ int reportParseEnd(const CLI::App& parser, const CLI::ParseError& error, std::os
 }
 
 } // namespace
-
-std::unique_ptr<InstanceLock> takeInstanceLock(Context& context) {
-    std::unique_ptr<InstanceLock> lock;
-    try {
-        lock = InstanceLock::acquire(InstanceLockName);
-    } catch (const Error& error) {
-        context.err << generalErrorText(error.what()) << "\n";
-        return nullptr;
-    }
-    if (!lock)
-        context.err << "Another instance of Pondus is running (lock " << InstanceLockName
-                    << " is held)\n";
-    return lock;
-}
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         bool errIsTerminal) {

@@ -2,16 +2,11 @@
 
 #include <functional>
 #include <iosfwd>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace CLI {
 class App;
-}
-
-namespace pondus {
-class InstanceLock;
 }
 
 namespace pondus::cli {
@@ -46,9 +41,5 @@ void addConfigCommand(CLI::App& parser, CommandBody& chosen);
 void addHistoryCommand(CLI::App& parser, CommandBody& chosen);
 void addCheckCommand(CLI::App& parser, CommandBody& chosen);
 void addRestoreCommand(CLI::App& parser, CommandBody& chosen);
-
-// The single-instance lock that send and convert hold like the window does;
-// nothing, after saying so on standard error, when another instance holds it.
-std::unique_ptr<InstanceLock> takeInstanceLock(Context& context);
 
 } // namespace pondus::cli

@@ -1,5 +1,6 @@
 #include "cli/CommandOptions.h"
 
+#include "base/Error.h"
 #include "base/Frontend.h"
 #include "cli/Cli.h"
 #include "cli/TerminalFrontend.h"
@@ -11,6 +12,7 @@
 #include "shell/RunningLink.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <optional>
 #include <ostream>
 
@@ -96,21 +98,50 @@ void addLogOption(CLI::App& command, CommandOptions& options) {
     command.add_flag("--log", options.log, "Print the export log panes after the run");
 }
 
-// A day: a transfer that runs longer is not waited for.
-constexpr double MostWaitSeconds = 86400;
+std::optional<int64_t> wholeNumberIn(const std::string& text, int64_t least, int64_t most) {
+    int64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < least || value > most)
+        return std::nullopt;
+    return value;
+}
+
+namespace {
+
+// A day: a transfer or a send that runs longer is not waited for.
+constexpr int64_t MostWaitSeconds = 86400;
+
+// An option of whole seconds from 0 to a day, taken by take.
+void addSecondsOption(CLI::App& command, const std::string& name, std::function<void(double)> take,
+                      const std::string& help) {
+    command
+        .add_option_function<std::string>(
+            name,
+            [name, take](const std::string& text) {
+                std::optional<int64_t> seconds = wholeNumberIn(text, 0, MostWaitSeconds);
+                if (!seconds)
+                    throw CLI::ValidationError(name, "needs whole seconds from 0 to 86400, not " +
+                                                         escapeControlBytes(text));
+                take(double(*seconds));
+            },
+            help)
+        ->type_name("SECONDS");
+}
+
+} // namespace
 
 void addWaitLinkOption(CLI::App& command, CommandOptions& options) {
-    command
-        .add_option_function<double>(
-            "--wait-link",
-            [&options](double seconds) {
-                if (!(seconds >= 0 && seconds <= MostWaitSeconds))
-                    throw CLI::ValidationError("--wait-link", "needs seconds from 0 to 86400");
-                options.waitLink = seconds;
-            },
-            "Wait for the link program to end, at\nmost SECONDS; exit 1 when it fails or\n"
-            "is still running")
-        ->type_name("SECONDS");
+    addSecondsOption(
+        command, "--wait-link", [&options](double seconds) { options.waitLink = seconds; },
+        "Wait for the link program to end, at\nmost SECONDS; exit 1 when it fails or\n"
+        "is still running");
+}
+
+void addWaitLockOption(CLI::App& command, CommandOptions& options) {
+    addSecondsOption(
+        command, "--wait-lock", [&options](double seconds) { options.waitLock = seconds; },
+        "Wait at most SECONDS for a send in\nprogress in the app folder, then give\n"
+        "up (default: 120)");
 }
 
 namespace {
@@ -145,7 +176,7 @@ std::unique_ptr<ProgramStarter> waitingStarter(Context& context, Frontend& front
             frontend.showWarning(*warning);
     };
     return std::make_unique<WaitingStarter>(
-        waitSeconds, model ? linkLogFile(*model, settings) : std::string(), recordStart);
+        waitSeconds, model ? linkLogFile(settings, *model).name : std::string(), recordStart);
 }
 
 } // namespace
@@ -162,9 +193,9 @@ std::unique_ptr<ProgramStarter> linkStarter(Context& context, Frontend& frontend
 
 std::optional<std::string> linkProgramStillRunning(Context& context, Frontend& frontend,
                                                    const std::string& target,
-                                                   const std::string& action) {
+                                                   const std::string& action, double waitSeconds) {
     try {
-        return waitForRunningLink(context.appFolder, target, WaitLockSeconds, action);
+        return waitForRunningLink(context.appFolder, target, waitSeconds, action);
     } catch (const Error& error) {
         frontend.showWarning(error.what());
         return std::nullopt;
@@ -182,10 +213,6 @@ bool linkProgramSucceeded(Context& context, const ProgramStarter& starter) {
 
 int runTerminalCommand(Context& context, const CommandOptions& options,
                        const TerminalAction& action) {
-    std::unique_ptr<InstanceLock> lock = takeInstanceLock(context);
-    if (!lock)
-        return Failure;
-
     std::optional<TerminalFrontend> frontend;
     try {
         frontend.emplace(context.out, context.err, context.errIsTerminal, options.log);

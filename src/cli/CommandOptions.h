@@ -1,7 +1,9 @@
 #pragma once
 
 #include "base/DateTime.h"
+#include "platform/FolderLock.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,7 +37,8 @@ struct CommandOptions {
     bool changedSinceLast = false;        // --changed-since last
     std::optional<DateTime> at;           // --at YYYY-MM-DDTHH:MM
     bool noLaunch = false;
-    std::optional<double> waitLink; // --wait-link SECONDS
+    std::optional<double> waitLink;                   // --wait-link SECONDS
+    double waitLock = FolderLock::DefaultWaitSeconds; // --wait-lock SECONDS
     bool guard = false;
     bool log = false;
     bool dryRun = false;
@@ -51,8 +54,14 @@ void addFileOptions(CLI::App& command, CommandOptions& options);
 void addChangedSinceOption(CLI::App& command, CommandOptions& options);
 void addClockOption(CLI::App& command, CommandOptions& options);
 void addLogOption(CLI::App& command, CommandOptions& options);
+// A whole decimal number from least to most, nothing else (no blanks, no
+// fraction, nothing beyond the range).
+std::optional<int64_t> wholeNumberIn(const std::string& text, int64_t least, int64_t most);
+
 // --wait-link SECONDS: wait for the link program, at most that long.
 void addWaitLinkOption(CLI::App& command, CommandOptions& options);
+// --wait-lock SECONDS: wait for the send in progress in the app folder.
+void addWaitLockOption(CLI::App& command, CommandOptions& options);
 
 // The link program's starter: the command line printed (--no-launch), the
 // program waited for (--wait-link) with the target model's log file
@@ -61,26 +70,20 @@ std::unique_ptr<ProgramStarter> linkStarter(Context& context, Frontend& frontend
                                             const CommandOptions& options, const IniFile& settings,
                                             const std::string& target);
 
-// How long a send or restore waits for what an earlier run of the app folder
-// still holds: the link program an earlier waiting run of the model left
-// running.
-inline constexpr double WaitLockSeconds = 120;
-
-// Before a send or restore of the target: waits, at most WaitLockSeconds, for
-// the link program that the model's last waiting run left running. Nothing
-// when none runs (any more); else the refusal to show. A history that cannot
-// be read is a warning.
+// Before a send or restore of the target: waits, at most waitSeconds (the
+// --wait-lock value), for the link program that the model's last waiting run
+// left running. Nothing when none runs (any more); else the refusal to show.
+// A history that cannot be read is a warning.
 std::optional<std::string> linkProgramStillRunning(Context& context, Frontend& frontend,
                                                    const std::string& target,
-                                                   const std::string& action);
+                                                   const std::string& action, double waitSeconds);
 // After --wait-link: true when the link program exited with status 0; else
 // says on standard error how it came out. True when it was not waited for.
 bool linkProgramSucceeded(Context& context, const ProgramStarter& starter);
 
-// What send and convert share around their action: the single-instance lock,
-// a terminal frontend, an escaping error shown as the general error report,
-// and the log panes printed for --log. The action returns whether the command
-// ran to its end.
+// What send, convert and restore share around their action: a terminal frontend, an escaping error
+// shown as the general error report, and the log panes printed for --log. The action returns
+// whether the command ran to its end.
 using TerminalAction = std::function<bool(const CommandOptions&, TerminalFrontend&)>;
 int runTerminalCommand(Context& context, const CommandOptions& options,
                        const TerminalAction& action);

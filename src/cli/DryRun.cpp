@@ -5,10 +5,12 @@
 #include "cli/Cli.h"
 #include "cli/CommandOptions.h"
 #include "cli/TerminalFrontend.h"
+#include "platform/FolderLock.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
 #include "settings/IniFile.h"
 #include "shell/History.h"
+#include "shell/Leftovers.h"
 #include "shell/SendWorkflow.h"
 #include "shell/Startup.h"
 
@@ -48,19 +50,22 @@ public:
     explicit ScratchAppFolder(const std::string& appFolder) : m_appFolder(appFolder) {
         std::random_device random;
         do
-            m_path = fs::temp_directory_path() / ("pondus-dry-run-" + std::to_string(random()));
-        while (!fs::create_directory(m_path));
+            m_path = fs::temp_directory_path() / (DryRunFolderPrefix + std::to_string(random()));
+        while (!fs::create_directory(m_path) || !holdFolder());
         try {
             copySettings();
             if (!changeCurrentFolder(path()))
                 throw Error("Cannot open the folder " + path());
         } catch (...) {
+            m_lock.reset();
             fs::remove_all(m_path);
             throw;
         }
     }
     ~ScratchAppFolder() {
         changeCurrentFolder(m_appFolder.empty() ? "/" : m_appFolder);
+        // Released first: Windows removes no open file.
+        m_lock.reset();
         std::error_code ignored;
         fs::remove_all(m_path, ignored);
     }
@@ -83,6 +88,17 @@ public:
     }
 
 private:
+    // A send removes the folders of dry runs whose lock is free; one that did
+    // so between our making the folder and locking it leaves us a lock file
+    // that has no name any more.
+    bool holdFolder() {
+        m_lock = FolderLock::acquire(m_path, 0);
+        if (m_lock && fs::exists(m_path / FolderLock::FileName))
+            return true;
+        m_lock.reset();
+        return false;
+    }
+
     void copySettings() {
         mirrorFolders();
         for (const char* name : SettingsFiles) {
@@ -123,6 +139,7 @@ private:
 
     std::string m_appFolder;
     fs::path m_path;
+    std::unique_ptr<FolderLock> m_lock;
 };
 
 // The dry run's window: its boxes go to the terminal, except the completion
@@ -177,11 +194,12 @@ void printItem(std::ostream& out, const char* what, const SentRecord& record) {
 
 void printText(std::ostream& out, const std::string& target, const std::optional<LastSend>& last,
                size_t records, const SendPreview& preview) {
-    out << "Dry run of " << target << ": " << records << " records, ";
+    out << "Dry run of " << escapeControlBytes(target) << ": " << records << " records, ";
     if (last)
         out << "compared with the send of " << last->started << "\n";
     else
-        out << "no completed send of " << target << " in the send history: every item is new\n";
+        out << "no completed send of " << escapeControlBytes(target)
+            << " in the send history: every item is new\n";
     for (const SentRecord& record : preview.added)
         printItem(out, "added   ", record);
     for (const SentRecord& record : preview.removed)
@@ -216,12 +234,7 @@ bool runDryRun(Context& context, const CommandOptions& options, TerminalFrontend
         if (result != SendResult::Completed)
             return false;
     }
-    std::optional<LastSend> last;
-    try {
-        last = lastCompletedSend(context.appFolder, target);
-    } catch (const Error& error) {
-        frontend.showWarning(error.what());
-    }
+    std::optional<LastSend> last = baselineOf(context.appFolder, target, frontend);
     SendPreview changes = compareWithBaseline(last ? last->records : std::vector<SentRecord>{},
                                               preview.records().unpacked());
     // A send of the changes leaves the scale's other items where they are.
@@ -229,6 +242,18 @@ bool runDryRun(Context& context, const CommandOptions& options, TerminalFrontend
         changes.removed.clear();
     printPreview(context.out, options.json, target, last, preview.records().size(), changes);
     return true;
+}
+
+std::optional<LastSend> baselineOf(const std::string& appFolder, const std::string& target,
+                                   Frontend& frontend) {
+    try {
+        return lastCompletedSend(appFolder, target);
+    } catch (const HistoryMovedAside& moved) {
+        frontend.showWarning(moved.what());
+        return std::nullopt;
+    } catch (const Error& error) {
+        throw Error(std::string("history unreadable: ") + error.what());
+    }
 }
 
 void printPreview(std::ostream& out, bool json, const std::string& target,

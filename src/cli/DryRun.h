@@ -7,6 +7,7 @@
 #include <string>
 
 namespace pondus {
+class Frontend;
 struct Session;
 struct SendRequest;
 struct LastSend;
@@ -29,6 +30,14 @@ using ScratchRequest = std::function<SendRequest(Session& scratch)>;
 // when the send would complete.
 bool runDryRun(Context& context, const CommandOptions& options, TerminalFrontend& frontend,
                const ScratchRequest& makeRequest);
+
+// What the history keeps of what the target model's scale holds, for a
+// preview to compare with; nothing when there is none, or the history was
+// damaged and moved aside (a warning). Fails with an Error that begins
+// "history unreadable" when the history cannot be read: compared with
+// nothing, every item would look new.
+std::optional<LastSend> baselineOf(const std::string& appFolder, const std::string& target,
+                                   Frontend& frontend);
 
 // What the scale would get that differs from what it holds (last), as the dry
 // run shows it: text, or JSON when json.

@@ -1,9 +1,11 @@
 #include "base/Error.h"
 #include "cli/Cli.h"
+#include "cli/CommandOptions.h"
+#include "exports/TargetModels.h"
 #include "shell/History.h"
 
 #include <CLI/CLI.hpp>
-#include <charconv>
+#include <climits>
 #include <iomanip>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -18,14 +20,6 @@ struct HistoryOptions {
     std::optional<int> last;
     bool json = false;
 };
-
-std::optional<int> positiveNumber(const std::string& text) {
-    int value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 1)
-        return std::nullopt;
-    return value;
-}
 
 nlohmann::ordered_json linkJson(const HistoryLinkProgram& link) {
     const std::optional<LinkOutcome>& outcome = link.outcome;
@@ -88,8 +82,9 @@ void printTable(std::ostream& out, const std::vector<HistoryEntry>& entries) {
     for (const HistoryEntry& entry : entries) {
         out << std::right << std::setw(5) << entry.run << "  " << std::left << std::setw(21)
             << entry.started << std::setw(11) << entry.outcome << std::right << std::setw(8)
-            << entry.records << "  " << std::left << std::setw(31) << entry.target << std::setw(15)
-            << entry.source << entry.message << "\n";
+            << entry.records << "  " << std::left << std::setw(31)
+            << escapeControlBytes(entry.target) << std::setw(15) << escapeControlBytes(entry.source)
+            << escapeControlBytes(entry.message) << "\n";
         if (entry.restoredFrom)
             out << "       restored from run " << *entry.restoredFrom << "\n";
         if (entry.linkProgram && entry.linkProgram->outcome)
@@ -98,6 +93,10 @@ void printTable(std::ostream& out, const std::vector<HistoryEntry>& entries) {
 }
 
 int runHistoryCommand(Context& context, const HistoryOptions& options) {
+    if (options.target && !findTargetModel(*options.target)) {
+        context.err << "unknown-model: " << unknownModelText(*options.target) << "\n";
+        return Failure;
+    }
     std::vector<HistoryEntry> entries;
     try {
         entries = readHistory(context.appFolder, options.target, options.last);
@@ -122,10 +121,11 @@ void addHistoryCommand(CLI::App& parser, CommandBody& chosen) {
         ->add_option_function<std::string>(
             "--last",
             [options](const std::string& text) {
-                options->last = positiveNumber(text);
-                if (!options->last)
-                    throw CLI::ValidationError("--last",
-                                               "needs a whole number above 0, not " + text);
+                std::optional<int64_t> last = wholeNumberIn(text, 1, INT_MAX);
+                if (!last)
+                    throw CLI::ValidationError("--last", "needs a whole number above 0, not " +
+                                                             escapeControlBytes(text));
+                options->last = int(*last);
             },
             "Only the last N runs")
         ->type_name("N");

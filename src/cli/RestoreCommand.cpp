@@ -10,6 +10,7 @@
 #include "shell/Startup.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 
@@ -27,12 +28,7 @@ struct RestoreOptions {
 bool previewRestore(Context& context, const RestoreOptions& options, Frontend& frontend) {
     const std::string& target = *options.command.target;
     CheckedRestore restore = checkedRestore(context.appFolder, {target, options.run});
-    std::optional<LastSend> last;
-    try {
-        last = lastCompletedSend(context.appFolder, target);
-    } catch (const Error& error) {
-        frontend.showWarning(error.what());
-    }
+    std::optional<LastSend> last = baselineOf(context.appFolder, target, frontend);
     std::vector<SentRecord> records = restore.kept.records.unpacked();
     printPreview(context.out, options.command.json, target, last, records.size(),
                  compareWithBaseline(last ? last->records : std::vector<SentRecord>{}, records));
@@ -44,12 +40,8 @@ bool restore(Context& context, const RestoreOptions& options, Frontend& frontend
     IniFile settings = openSettingsFile(context.appFolder);
     std::unique_ptr<ProgramStarter> starter =
         linkStarter(context, frontend, options.command, settings, target);
-    Session session{context.appFolder, settings, readRegisterValues(context.appFolder).flagCode};
-    if (std::optional<std::string> refusal =
-            linkProgramStillRunning(context, frontend, target, "restore")) {
-        frontend.showErrorMessage(*refusal);
-        return false;
-    }
+    Session session{context.appFolder, settings, readRegisterValues(context.appFolder).flagCode,
+                    options.command.waitLock};
     return runRestore({target, options.run}, session, frontend, *starter) &&
            linkProgramSucceeded(context, *starter);
 }
@@ -72,18 +64,21 @@ void addRestoreCommand(CLI::App& parser, CommandBody& chosen) {
         ->type_name("MODEL")
         ->required();
     command
-        ->add_option_function<int64_t>(
+        ->add_option_function<std::string>(
             "--run",
-            [options](int64_t run) {
-                if (run < 1)
-                    throw CLI::ValidationError("--run", "needs a run number above 0");
-                options->run = run;
+            [options](const std::string& text) {
+                options->run = wholeNumberIn(text, 1, INT64_MAX);
+                if (!options->run)
+                    throw CLI::ValidationError("--run", "needs a run number from 1 to " +
+                                                            std::to_string(INT64_MAX) + ", not " +
+                                                            escapeControlBytes(text));
             },
             "The run whose files go back (default:\nthe completed send before the last one)")
         ->type_name("N");
     command->add_flag("--no-launch", options->command.noLaunch,
                       "Put the files back but start no link\nprogram: print its command line");
     addWaitLinkOption(*command, options->command);
+    addWaitLockOption(*command, options->command);
     command->add_flag("--dry-run", options->command.dryRun,
                       "Show what the scale would get that\ndiffers from the last completed send;\n"
                       "change nothing");

@@ -20,16 +20,22 @@ namespace pondus::cli {
 
 namespace {
 
-// What the window holds after start-up, replaced by the options given; target
-// replaces --target when several are sent in one run.
-SendRequest startupRequest(IniFile& settings, const CommandOptions& options,
-                           const std::string& appFolder,
-                           const std::optional<std::string>& target = std::nullopt) {
+// The source system and target model of the send, as the window holds them
+// after start-up, replaced by the options given; target replaces --target when
+// several are sent in one run.
+SendRequest chosenModels(const IniFile& settings, const CommandOptions& options,
+                         const std::optional<std::string>& target = std::nullopt) {
     SendRequest request;
     request.source = options.source.value_or(settings.readString("GENERAL", "DEFAULT_SOURCE", ""));
     request.target = target.value_or(
         options.target.value_or(settings.readString("GENERAL", "DEFAULT_TARGET", "")));
     request.targetLabel = request.target;
+    return request;
+}
+
+// What the window holds after start-up for those models, replaced by the options given.
+SendRequest startupRequest(IniFile& settings, const CommandOptions& options,
+                           const std::string& appFolder, SendRequest request) {
     // Checked before the start-up defaults below store anything, as SEND checks
     // before its own stores; a blank target is SEND's to refuse.
     settings.checkStorable(request.source, "SOURCE_FILE", "");
@@ -63,8 +69,9 @@ void takeLastSendDate(SendRequest& request, Context& context, const CommandOptio
         request.changedSinceDate = dateTimeOfIso(last->started);
         return;
     }
-    (options.json ? context.err : context.out) << "No completed send of " << request.target
-                                               << " in the send history: every item goes out\n";
+    (options.json ? context.err : context.out)
+        << "No completed send of " << escapeControlBytes(request.target)
+        << " in the send history: every item goes out\n";
 }
 
 // --guard: the check of the target; its problems refuse the send, recorded as refused.
@@ -80,7 +87,8 @@ bool passesGuard(const SendRequest& request, Session& session, Frontend& fronten
             kinds.push_back(problem.kind);
         counts[problem.kind] += problem.items.empty() ? 1 : problem.items.size();
     }
-    std::string message = "The send to " + request.target + " is refused by its check:";
+    std::string message =
+        "The send to " + escapeControlBytes(request.target) + " is refused by its check:";
     for (size_t i = 0; i < kinds.size(); ++i)
         message += (i ? ", " : " ") + kinds[i] + " (" + std::to_string(counts[kinds[i]]) + ")";
     refuseSend(request, session, frontend, message);
@@ -91,17 +99,26 @@ bool passesGuard(const SendRequest& request, Session& session, Frontend& fronten
 bool sendTo(Context& context, const CommandOptions& options, Frontend& frontend,
             const std::optional<std::string>& target) {
     IniFile settings = openSettingsFile(context.appFolder);
-    SendRequest request = startupRequest(settings, options, context.appFolder, target);
+    Session session{context.appFolder, settings, readRegisterValues(context.appFolder).flagCode,
+                    options.waitLock};
+    SendRequest chosen = chosenModels(settings, options, target);
+    // The start-up defaults stored, the last send and the guard's baseline stay
+    // what they are until the send is recorded; a blank target is SEND's to refuse.
+    std::unique_ptr<FolderLock> lock;
+    if (!trimBlanks(chosen.target).empty()) {
+        lock = holdAppFolder(session, frontend, chosen.source, chosen.target);
+        if (!lock)
+            return false;
+    }
+    SendRequest request = startupRequest(settings, options, context.appFolder, chosen);
     if (options.changedSinceLast)
         takeLastSendDate(request, context, options, frontend);
     std::unique_ptr<ProgramStarter> starter =
         linkStarter(context, frontend, options, settings, request.target);
-    Session session{context.appFolder, settings, readRegisterValues(context.appFolder).flagCode};
-    if (options.guard && !trimBlanks(request.target).empty() &&
-        !passesGuard(request, session, frontend))
+    if (options.guard && lock && !passesGuard(request, session, frontend))
         return false;
     if (std::optional<std::string> refusal =
-            linkProgramStillRunning(context, frontend, request.target, "send")) {
+            linkProgramStillRunning(context, frontend, request.target, "send", options.waitLock)) {
         refuseSend(request, session, frontend, *refusal);
         return false;
     }
@@ -131,14 +148,15 @@ int runSendCommand(Context& context, const CommandOptions& parsed) {
             if (options.dryRun)
                 return runDryRun(context, options, frontend, [&](Session& scratch) {
                     SendRequest request =
-                        startupRequest(scratch.settings, options, scratch.appFolder);
+                        startupRequest(scratch.settings, options, scratch.appFolder,
+                                       chosenModels(scratch.settings, options));
                     if (options.changedSinceLast)
                         takeLastSendDate(request, context, options, frontend);
                     return request;
                 });
             if (options.targets.size() <= 1)
                 return sendTo(context, options, frontend, options.target);
-            // Each target in turn under the one lock; a failure does not stop the others.
+            // Each target in turn; a failure does not stop the others.
             bool allCompleted = true;
             for (const std::string& target : options.targets) {
                 bool completed = false;
@@ -147,7 +165,8 @@ int runSendCommand(Context& context, const CommandOptions& parsed) {
                 } catch (const std::exception& error) {
                     reportError(frontend, error);
                 }
-                context.out << target << ": " << (completed ? "completed" : "failed") << "\n";
+                context.out << escapeControlBytes(target) << ": "
+                            << (completed ? "completed" : "failed") << "\n";
                 allCompleted = allCompleted && completed;
             }
             return allCompleted;
@@ -169,6 +188,7 @@ void addSendCommand(CLI::App& parser, CommandBody& chosen) {
     command->add_flag("--no-launch", options->noLaunch,
                       "Write the files but start no link\nprogram: print its command line");
     addWaitLinkOption(*command, *options);
+    addWaitLockOption(*command, *options);
     command->add_flag("--guard", options->guard,
                       "Run the check of each target first and\nrefuse a target that has a problem");
     addLogOption(*command, *options);

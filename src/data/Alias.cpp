@@ -69,6 +69,10 @@ ConnectionSettings readAlias(const std::string& appFolder, const std::string& al
     return settings;
 }
 
+std::string aliasFileName(const std::string& appFolder) {
+    return nameText(aliasFile(appFolder).path());
+}
+
 std::unique_ptr<Connection> connectAlias(const std::string& appFolder, const std::string& alias) {
     ConnectionSettings settings = readAlias(appFolder, alias);
     if (settings.driver == "SQLITE")

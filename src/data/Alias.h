@@ -19,6 +19,9 @@ namespace pondus::data {
 // Alias.ini does not define it or names no database or an unknown driver.
 ConnectionSettings readAlias(const std::string& appFolder, const std::string& alias);
 
+// The name of Alias.ini in the app folder, as messages give it.
+std::string aliasFileName(const std::string& appFolder);
+
 // Opens the alias's database read-only.
 std::unique_ptr<Connection> connectAlias(const std::string& appFolder, const std::string& alias);
 

@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 
 namespace pondus {
 
@@ -79,19 +80,43 @@ public:
             openDefaultsTable();
     }
 
+    // The first failure reported, as reported.
+    std::optional<std::string> openFailure;
+
 private:
-    // Reports what fails; the sets after the failing step stay closed.
-    void openStep(const std::function<void()>& step) {
+    // Reports a failure and keeps the first.
+    void fail(const std::string& message) {
+        if (!openFailure)
+            openFailure = message;
+        reportError(frontend, message);
+    }
+
+    // Connects the alias, then opens its sets; what fails is reported with
+    // the database and the alias that names it, and the sets from there on
+    // stay closed.
+    void openConnection(const char* alias, std::unique_ptr<data::Connection>& connection,
+                        const std::function<void()>& openSets) {
+        // An alias that is not defined says where it was looked for.
+        const std::string namedBy = aliasKnown(appFolder, alias)
+                                        ? std::string("; the alias ") + alias + " in " +
+                                              data::aliasFileName(appFolder) + " names it"
+                                        : std::string();
         try {
-            step();
+            connection = data::connectAlias(appFolder, alias);
         } catch (const Error& error) {
-            reportError(frontend, error.what());
+            fail(error.what() + namedBy);
+            return;
+        }
+        try {
+            openSets();
+        } catch (const Error& error) {
+            fail("The database " + data::readAlias(appFolder, alias).database + ": " +
+                 error.what() + namedBy);
         }
     }
 
     void openPos() {
-        openStep([this] {
-            pos = data::connectAlias(appFolder, "POSAPP");
+        openConnection("POSAPP", pos, [this] {
             data::openQuery(tblStock, *pos, data::stockSql, {});
             data::openQuery(tblPriceLevel, *pos, data::priceLevelSql, data::priceLevelFields);
             data::openDetailQuery(tblStockPrice, *pos, data::stockPriceSql,
@@ -101,16 +126,14 @@ private:
     }
 
     void openKelp() {
-        openStep([this] {
-            kelp = data::connectAlias(appFolder, "KelpMas");
+        openConnection("KelpMas", kelp, [this] {
             data::openQuery(tblStockKelp, *kelp, data::stockKelpSql, {});
             data::openQuery(tblMenuGroup, *kelp, data::menuGroupSql, data::menuGroupFields);
         });
     }
 
     void openV8() {
-        openStep([this] {
-            v8 = data::connectAlias(appFolder, "MartenV8");
+        openConnection("MartenV8", v8, [this] {
             data::openQuery(tblStockV8, *v8, data::stockV8Sql, {});
             data::openQuery(tblPriceLevelV8, *v8, data::priceLevelV8Sql, data::priceLevelV8Fields);
             data::openDetailQuery(tblStockPriceV8, *v8, data::stockPriceV8Sql,
@@ -127,7 +150,7 @@ private:
                                : joinName(defaultsTableFolder, "DEFAULT.DB");
         std::ifstream table(resolveName(name), std::ios::binary);
         if (!table)
-            reportError(frontend, "Cannot open the defaults table " + name);
+            fail("Cannot open the defaults table " + name);
     }
 
     // Closing a connection closes its sets (and their detail sets) first.
@@ -146,6 +169,10 @@ TdmScale::TdmScale(const std::string& source, const std::string& appFolder, Fron
 
 TdmScale::~TdmScale() {
     m_impl->release();
+}
+
+const std::optional<std::string>& TdmScale::openFailure() const {
+    return m_impl->openFailure;
 }
 
 RecordSet& TdmScale::tblStock() {

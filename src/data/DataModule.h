@@ -3,6 +3,7 @@
 #include "data/RecordSet.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,8 +26,9 @@ bool aliasKnown(const std::string& appFolder, const std::string& alias);
 //   tblStockV8, tblPriceLevelV8, tblStockPriceV8, qryWeightV8;
 // - any other text: the POS connection and its four sets.
 // Connection errors and statements the database rejects are reported through
-// the frontend's general error report; creation completes with the sets of
-// that connection from the failing one on closed. A set stands on its first
+// the frontend's general error report, naming the alias or its database;
+// creation completes with the sets of that connection from the failing one on
+// closed. A set stands on its first
 // record after creation, and detail sets hold the rows of their master's
 // current record after every move, filter change or locate of the master.
 class TdmScale {
@@ -36,6 +38,10 @@ public:
     ~TdmScale();
     TdmScale(const TdmScale&) = delete;
     TdmScale& operator=(const TdmScale&) = delete;
+
+    // The text of the first failure reported while opening; nothing when
+    // everything opened.
+    const std::optional<std::string>& openFailure() const;
 
     RecordSet& tblStock();
     RecordSet& tblPriceLevel();

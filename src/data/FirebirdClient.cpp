@@ -13,6 +13,9 @@ namespace pondus::data {
 
 namespace {
 
+// The width of this program, and so of the client it can load.
+constexpr int programBits = int(sizeof(void*) * 8);
+
 // A place the client library is looked for before the system's search path:
 // how the error names it, and the folder tried there (none when the place
 // offers nothing to try).
@@ -40,7 +43,7 @@ std::vector<Place> registryPlaces() {
     std::string folder = withoutTrailingSeparators(
         machineRegistryText(firebirdInstancesKey, firebirdDefaultInstance).value_or(""));
     if (folder.empty())
-        return {{std::string("The registry names no ") + std::to_string(sizeof(void*) * 8) +
+        return {{std::string("The registry names no ") + std::to_string(programBits) +
                      "-bit Firebird installation (HKEY_LOCAL_MACHINE\\" + firebirdInstancesKey +
                      ", " + firebirdDefaultInstance + ")",
                  std::nullopt}};
@@ -80,6 +83,18 @@ std::string cannotLoad() {
     return std::string("Cannot load the Firebird client library ") + firebirdClientLibrary;
 }
 
+// Why the client was not loaded from one place. Many shops run a 32-bit
+// Firebird, whose client a 64-bit program cannot load: that is said in so
+// many words, rather than as the system's "bad format".
+std::string failureText(const LoadFailure& failure) {
+    if (failure.libraryBits == 0 || failure.libraryBits == programBits)
+        return failure.reason;
+    const std::string bits = std::to_string(programBits) + "-bit";
+    return failure.file + " is a " + std::to_string(failure.libraryBits) +
+           "-bit library; Pondus needs the " + bits + " Firebird client: install the " + bits +
+           " client, or put its " + firebirdClientLibrary + " beside pondus.exe";
+}
+
 // Every place looked in, each with why the client was not loaded from there.
 std::string notFoundMessage(const std::vector<Place>& places, const SharedLibrary& library) {
     std::string message = cannotLoad();
@@ -87,9 +102,9 @@ std::string notFoundMessage(const std::vector<Place>& places, const SharedLibrar
     for (const Place& place : places) {
         message += "\n" + place.description;
         if (place.folder)
-            message += ": " + *failure++;
+            message += ": " + failureText(*failure++);
     }
-    return message + "\nLooked on the system's search path: " + *failure;
+    return message + "\nLooked on the system's search path: " + failureText(*failure);
 }
 
 // The client, or why it cannot be had.

@@ -7,6 +7,7 @@
 #include "exports/FileCopies.h"
 #include "exports/FileSwitch.h"
 #include "exports/OutputFile.h"
+#include "exports/TargetModels.h"
 #include "platform/Paths.h"
 #include "settings/IniFile.h"
 
@@ -187,6 +188,12 @@ int progressPercent(int counter, int total) {
 
 std::string programName(const SendContext& context, std::string_view runExe) {
     return joinName(context.appFolder, runExe);
+}
+
+std::string linkProgramOf(const IniFile& settings, const TargetModel& model,
+                          const std::string& appFolder) {
+    return joinName(appFolder,
+                    settings.readString(model.name, "TARGET_RUN_EXE", model.link.runExe));
 }
 
 } // namespace pondus

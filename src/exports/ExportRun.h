@@ -15,6 +15,7 @@ class IniFile;
 class FileCopy;
 class OutputFile;
 class RecordSet;
+struct TargetModel;
 
 // The frame every export routine runs: the clock taken once, the progress
 // dialog, the scaling and the widths, the log panes, the per-record progress
@@ -121,5 +122,9 @@ int progressPercent(int counter, int total);
 // Joins a name from the settings to the app folder as the program forms the
 // names of the programs it starts.
 std::string programName(const SendContext& context, std::string_view runExe);
+
+// The link program of a model with one, as its settings name it now.
+std::string linkProgramOf(const IniFile& settings, const TargetModel& model,
+                          const std::string& appFolder);
 
 } // namespace pondus

@@ -16,7 +16,8 @@ namespace {
 // The record is lines of TAB-separated fields, its last line "end":
 //
 //   pondus switch 1
-//   run|target model|source|started
+//   run|target model|source|started[|run restored from]
+//   records|changed since|deflated records            (when the run gives them)
 //   file|name|temporary|target|bytes|sha256|lines     (one line a file)
 //   end
 //
@@ -97,13 +98,20 @@ struct RecordedFile {
 
 struct Record {
     SwitchOwner owner;
+    std::optional<HeldRecords> records;
     std::vector<RecordedFile> files;
 };
 
-std::string recordText(const SwitchOwner& owner, const std::vector<OutputFile*>& files,
+std::string recordText(const SwitchOwner& owner, const std::optional<HeldRecords>& records,
+                       const std::vector<OutputFile*>& files,
                        const std::vector<SwitchedFile>& summaries) {
     std::string text = std::string(FirstLine) + "\n";
-    text += line({"run", owner.target, owner.source, owner.started});
+    std::vector<std::string> run{"run", owner.target, owner.source, owner.started};
+    if (owner.restoredFrom)
+        run.push_back(std::to_string(*owner.restoredFrom));
+    text += line(run);
+    if (records)
+        text += line({"records", records->changedSince, records->deflated});
     for (size_t i = 0; i < files.size(); ++i) {
         const SwitchedFile& summary = summaries[i];
         text += line({"file", summary.name, pathText(files[i]->temporary()),
@@ -144,10 +152,19 @@ Record readRecord(const fs::path& path) {
     if (lines.size() < 3 || lines.front() != FirstLine || lines.back() != LastLine)
         throw unreadableRecord(path);
     std::vector<std::string> run = fieldsOf(lines[1]);
-    if (run.size() != 4 || run[0] != "run")
+    if (run.size() < 4 || run.size() > 5 || run[0] != "run")
         throw unreadableRecord(path);
-    Record record{{run[1], run[2], run[3]}, {}};
-    for (size_t i = 2; i + 1 < lines.size(); ++i) {
+    Record record{{run[1], run[2], run[3], std::nullopt}, {}, {}};
+    if (run.size() == 5)
+        record.owner.restoredFrom = int64_t(numberOf(run[4], path));
+    size_t first = 2;
+    if (std::vector<std::string> held = fieldsOf(lines[first]); held[0] == "records") {
+        if (held.size() != 3)
+            throw unreadableRecord(path);
+        record.records = HeldRecords{held[1], held[2]};
+        ++first;
+    }
+    for (size_t i = first; i + 1 < lines.size(); ++i) {
         std::vector<std::string> file = fieldsOf(lines[i]);
         if (file.size() != 7 || file[0] != "file")
             throw unreadableRecord(path);
@@ -187,7 +204,10 @@ void FileSwitch::switchIn(const std::vector<OutputFile*>& files) {
         summaries.push_back(file->summary());
     m_record = switchRecordOf(summaries.front().name);
     ReplacementFile::removeLeftovers(m_record);
-    if (!replaceFileContent(m_record, recordText(m_owner, files, summaries)))
+    std::optional<HeldRecords> records;
+    if (m_heldRecords)
+        records = m_heldRecords();
+    if (!replaceFileContent(m_record, recordText(m_owner, records, files, summaries)))
         throw Error("Cannot create file \"" + nameText(m_record) + "\"");
     for (size_t i = 0; i < files.size(); ++i) {
         files[i]->switchIn();
@@ -212,7 +232,7 @@ std::optional<FinishedSwitch> finishInterruptedSwitch(const std::string& firstTa
     if (!fs::exists(path, error))
         return std::nullopt;
     Record record = readRecord(path);
-    FinishedSwitch finished{record.owner, {}};
+    FinishedSwitch finished{record.owner, {}, record.records};
     for (const RecordedFile& recorded : record.files) {
         if (fs::exists(recorded.temporary, error)) {
             if (!isComplete(recorded))

@@ -2,7 +2,9 @@
 
 #include "exports/OutputFile.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,8 +15,19 @@ namespace pondus {
 struct SwitchOwner {
     std::string target; // the target model
     std::string source;
-    std::string started; // ISO 8601 local time
+    std::string started;                   // ISO 8601 local time
+    std::optional<int64_t> restoredFrom{}; // a restore: the run whose files it puts back
 };
+
+// What the files of a run hold, as the send history keeps it: the records
+// deflated, and the Changed Since date ("2026-03-01") of a send of the changes.
+// The switch record carries them, so that the run that finishes a killed
+// run's switch can record what the scale holds.
+struct HeldRecords {
+    std::string changedSince;
+    std::string deflated;
+};
+using HeldRecordsOf = std::function<HeldRecords()>;
 
 // Puts the completed files of one run in place together. Before the first file
 // is switched in, a small record beside the first target names every pair of
@@ -25,7 +38,10 @@ struct SwitchOwner {
 // new file beside an old partner for longer than the crash lasts.
 class FileSwitch {
 public:
-    explicit FileSwitch(SwitchOwner owner) : m_owner(std::move(owner)) {}
+    // heldRecords: asked for when the switch begins; none for a run whose
+    // records are not recorded.
+    explicit FileSwitch(SwitchOwner owner, HeldRecordsOf heldRecords = {})
+        : m_owner(std::move(owner)), m_heldRecords(std::move(heldRecords)) {}
     // Removes the record when it is still there.
     ~FileSwitch();
     FileSwitch(const FileSwitch&) = delete;
@@ -38,9 +54,13 @@ public:
     const std::vector<SwitchedFile>& files() const { return m_files; }
     // The run is recorded: removes the record.
     void finish();
+    // The run could not be recorded: the record stays for the next run, which
+    // records it.
+    void leaveForNextRun() { m_record.clear(); }
 
 private:
     SwitchOwner m_owner;
+    HeldRecordsOf m_heldRecords;
     std::filesystem::path m_record;
     std::vector<SwitchedFile> m_files;
 };
@@ -51,6 +71,7 @@ std::filesystem::path switchRecordOf(const std::string& firstTarget);
 struct FinishedSwitch {
     SwitchOwner owner;
     std::vector<SwitchedFile> files; // the record's files that are in place now
+    std::optional<HeldRecords> records;
 };
 
 // Finishes the switch that a killed run left beside firstTarget: puts in place

@@ -1,5 +1,6 @@
 #include "exports/TargetModels.h"
 
+#include "base/Error.h"
 #include "data/SourceSystems.h"
 #include "exports/Exports.h"
 #include "settings/IniFile.h"
@@ -145,14 +146,16 @@ const TargetModel* findTargetModel(std::string_view name) {
     return nullptr;
 }
 
+std::string unknownModelText(std::string_view name) {
+    return "No scale model \"" + escapeControlBytes(name) + "\"";
+}
+
 const TargetModel& targetModel(TargetModelId id) {
     return models[size_t(id)];
 }
 
-std::string linkLogFile(const TargetModel& model, const IniFile& settings) {
-    std::string_view ownLog = model.link.logFile;
-    return settings.readString(model.name, "TARGET_LOG_FILE",
-                               ownLog.empty() ? targetModel(IshidaAstraXt).link.logFile : ownLog);
+LinkLogFile linkLogFile(const IniFile& settings, const TargetModel& model) {
+    return {settings.readString(model.name, LinkLogKey, model.link.logFile), LinkLogKey};
 }
 
 } // namespace pondus

@@ -78,6 +78,9 @@ struct TargetModel {
     // that check examines for it.
     SourcePath recordPathFor(std::string_view source) const;
     bool hasLinkProgram() const { return !link.runExe.empty(); }
+    // The files a send of the model switches in: its scale file, and its PLU
+    // list file when it has one.
+    size_t runFiles() const { return link.listFile.empty() ? 1 : 2; }
 };
 
 // Every model, in the order SEND tests them and the target selector lists them.
@@ -86,14 +89,21 @@ std::span<const TargetModel> targetModels();
 // The model a target selector text names, compared exactly, letter case
 // included; nullptr for any other text.
 const TargetModel* findTargetModel(std::string_view name);
+// What a send, check or history says of a target text that names no model:
+// "No scale model "CAS CL5000"", its control bytes escaped.
+std::string unknownModelText(std::string_view name);
 
 const TargetModel& targetModel(TargetModelId id);
 
-// The log file of the model's link program as the settings name it:
-// TARGET_LOG_FILE of its section, relative to the app folder, by default the
-// model's own. A model whose row names no log of its own (the CAS models) has
-// the Astra XT driver's, which the log viewer has always shown for it.
-std::string linkLogFile(const TargetModel& model, const IniFile& settings);
+// The log file of a model's link program: the key of its section that sets
+// it and the name that key gives, else the model's own default, relative to
+// the app folder; an empty name when neither sets one.
+struct LinkLogFile {
+    std::string name;
+    std::string_view key;
+};
+inline constexpr std::string_view LinkLogKey = "TARGET_LOG_FILE";
+LinkLogFile linkLogFile(const IniFile& settings, const TargetModel& model);
 
 // TARGET_FILE stored at start-up for a target text whose model has no row.
 inline constexpr std::string_view otherTargetFile = "Data\\Scale\\Scale.txt";

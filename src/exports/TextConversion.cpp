@@ -9,9 +9,7 @@
 #include "settings/IniFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 // The BRAVUS text export turned into a scale file: each item runs from a line
@@ -78,7 +76,7 @@ class InputLines {
 public:
     explicit InputLines(const std::string& name) : m_name(name), m_file(openFile(name, "rb")) {
         if (!m_file)
-            throw Error("Cannot open file \"" + name + "\". " + std::strerror(errno));
+            throw Error("Cannot open file \"" + name + "\". " + lastFileError());
     }
     ~InputLines() { std::fclose(m_file); }
     InputLines(const InputLines&) = delete;
@@ -118,7 +116,7 @@ private:
         m_block.resize(BlockSize);
         size_t got = std::fread(m_block.data(), 1, BlockSize, m_file);
         if (got == 0 && std::ferror(m_file))
-            throw Error("Cannot read file \"" + m_name + "\". " + std::strerror(errno));
+            throw Error("Cannot read file \"" + m_name + "\". " + lastFileError());
         m_block.resize(got);
         m_position = 0;
         return got > 0;

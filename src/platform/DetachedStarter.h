@@ -2,6 +2,7 @@
 
 #include "platform/LinkOutcome.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,12 @@ public:
     virtual bool launches() const { return true; }
     // How the program last started came out, when the starter waited for it.
     virtual std::optional<LinkOutcome> outcome() const { return std::nullopt; }
+    // The send that started the program is in the send history as run number
+    // run, with records items sent.
+    virtual void runRecorded(int64_t run, int64_t records) {
+        (void)run;
+        (void)records;
+    }
 };
 
 // Starts the vendor link program detached in the current folder, without a

@@ -2,9 +2,13 @@
 
 #include "base/Text.h"
 
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #ifdef _WIN32
+#include "platform/WindowsError.h"
+
 #include <windows.h>
 #endif
 
@@ -91,7 +95,16 @@ std::string sqliteFileName(const fs::path& path) {
 }
 
 std::FILE* openPath(const fs::path& path, const char* mode) {
+    // The C library keeps the Windows code of a failed call in _doserrno;
+    // a failure of its own (a bad mode) leaves it 0.
+    _doserrno = 0;
     return _wfopen(path.c_str(), wideName(mode).c_str());
+}
+
+std::string lastFileError() {
+    if (_doserrno == 0)
+        return std::strerror(errno);
+    return windowsError(DWORD(_doserrno)).message();
 }
 
 #else
@@ -110,6 +123,10 @@ std::string sqliteFileName(const fs::path& path) {
 
 std::FILE* openPath(const fs::path& path, const char* mode) {
     return std::fopen(path.c_str(), mode);
+}
+
+std::string lastFileError() {
+    return std::strerror(errno);
 }
 
 #endif

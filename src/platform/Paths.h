@@ -32,6 +32,9 @@ std::string sqliteFileName(const std::filesystem::path& path);
 std::FILE* openFile(std::string_view name, const char* mode);
 // The same for a path.
 std::FILE* openPath(const std::filesystem::path& path, const char* mode);
+// Why the last of those opens, or a read of the file it opened, failed, in
+// the system's words: Windows' own text on Windows, the C library's elsewhere.
+std::string lastFileError();
 
 // The app folder joined to a relative name with "\", as the program forms the
 // names of its own files (app folder C:\Pos and "Log\Temp" give C:\Pos\Log\Temp).

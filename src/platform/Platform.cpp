@@ -12,7 +12,7 @@
 #include <windows.h>
 #else
 #include "base/Error.h"
-#include "platform/FileLock.h"
+#include "platform/FolderLock.h"
 #include "platform/Paths.h"
 
 #include <cerrno>
@@ -78,6 +78,17 @@ std::string programFolder() {
     DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
     std::string path(buffer, length);
     return path.substr(0, path.find_last_of('\\'));
+}
+
+std::string programFileName() {
+    char buffer[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+    std::string path(buffer, length);
+    return path.substr(path.find_last_of('\\') + 1);
+}
+
+long long currentProcessId() {
+    return GetCurrentProcessId();
 }
 
 bool changeCurrentFolder(const std::string& folder) {
@@ -219,6 +230,15 @@ std::string programFolder() {
     std::error_code error;
     fs::path program = fs::read_symlink("/proc/self/exe", error);
     return program.parent_path().string();
+}
+
+std::string programFileName() {
+    std::error_code error;
+    return fs::read_symlink("/proc/self/exe", error).filename().string();
+}
+
+long long currentProcessId() {
+    return ::getpid();
 }
 
 bool changeCurrentFolder(const std::string& folder) {

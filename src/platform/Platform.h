@@ -54,6 +54,9 @@ void syncFolder(const std::filesystem::path& folder);
 
 // The folder of the running program file, without a trailing separator.
 std::string programFolder();
+// The name of the running program file, without its folder ("pondus-cli").
+std::string programFileName();
+long long currentProcessId();
 
 // Makes folder the current folder; false when that fails.
 bool changeCurrentFolder(const std::string& folder);
@@ -87,7 +90,8 @@ using ProgramStartedHook = std::function<void(long long processId)>;
 // and waits at most waitSeconds for it to end. A program still running then
 // is left running and outlives us; on POSIX it is reaped once it ends. It
 // gets none of our standard handles: a caller that reads our output through a
-// pipe is not held by it, or by what it starts, once the wait ends.
+// pipe is not held by it, or by what it starts, once the wait ends. started,
+// when given, is called once the program runs, before the wait.
 WaitedProgram startProgramAndWait(const std::string& program,
                                   const std::vector<std::string>& arguments, double waitSeconds,
                                   const ProgramStartedHook& started = {});

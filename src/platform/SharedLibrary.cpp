@@ -3,6 +3,7 @@
 #ifdef _WIN32
 #include "platform/WindowsError.h"
 
+#include <fstream>
 #include <windows.h>
 #else
 #include <dlfcn.h>
@@ -15,14 +16,47 @@ namespace pondus {
 
 namespace {
 
-// Why the library at path cannot be loaded: a missing file is told apart
-// from a file that is there but fails to load (the wrong width, or a library
-// it needs missing).
-std::string failureAt(const std::string& path) {
-    DWORD error = GetLastError();
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return windowsError(ERROR_FILE_NOT_FOUND).message();
-    return windowsError(error).message();
+// The width of the Windows library in file, from its PE header: 32 or 64; 0
+// when the file is none.
+int libraryBits(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    IMAGE_DOS_HEADER dos{};
+    if (!in.read(reinterpret_cast<char*>(&dos), sizeof dos) || dos.e_magic != IMAGE_DOS_SIGNATURE)
+        return 0;
+    DWORD signature = 0;
+    IMAGE_FILE_HEADER header{};
+    WORD magic = 0;
+    in.seekg(dos.e_lfanew);
+    in.read(reinterpret_cast<char*>(&signature), sizeof signature);
+    in.read(reinterpret_cast<char*>(&header), sizeof header);
+    in.read(reinterpret_cast<char*>(&magic), sizeof magic);
+    if (!in || signature != IMAGE_NT_SIGNATURE)
+        return 0;
+    switch (magic) {
+    case IMAGE_NT_OPTIONAL_HDR32_MAGIC:
+        return 32;
+    case IMAGE_NT_OPTIONAL_HDR64_MAGIC:
+        return 64;
+    default:
+        return 0;
+    }
+}
+
+// Why file cannot be loaded, error being the system's code: a missing file
+// is told apart from a file that is there but fails to load (the wrong
+// width, or a library it needs missing).
+LoadFailure failureAt(const std::string& file, DWORD error) {
+    if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return {file, windowsError(ERROR_FILE_NOT_FOUND).message()};
+    return {file, windowsError(error).message(), libraryBits(file)};
+}
+
+// The file that the system finds for name on its search path; empty when
+// none.
+std::string foundOnSearchPath(const std::string& name) {
+    char buffer[MAX_PATH];
+    DWORD length = SearchPathA(nullptr, name.c_str(), nullptr, MAX_PATH, buffer, nullptr);
+    return length > 0 && length < MAX_PATH ? std::string(buffer, length) : std::string();
 }
 
 } // namespace
@@ -34,11 +68,14 @@ SharedLibrary::SharedLibrary(const std::string& name, const std::vector<std::str
         m_handle = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
         if (m_handle)
             return;
-        m_failures.push_back(failureAt(path));
+        m_failures.push_back(failureAt(path, GetLastError()));
     }
     m_handle = LoadLibraryA(name.c_str());
-    if (!m_handle)
-        m_failures.push_back(lastWindowsError().message());
+    if (!m_handle) {
+        DWORD error = GetLastError();
+        std::string file = foundOnSearchPath(name);
+        m_failures.push_back({file, windowsError(error).message(), libraryBits(file)});
+    }
 }
 
 void* SharedLibrary::symbol(const char* name) const {
@@ -89,11 +126,11 @@ SharedLibrary::SharedLibrary(const std::string& name, const std::vector<std::str
         m_handle = ::dlopen((folder + "/" + name).c_str(), RTLD_NOW | RTLD_LOCAL);
         if (m_handle)
             return;
-        m_failures.push_back(lastDlError());
+        m_failures.push_back({folder + "/" + name, lastDlError()});
     }
     m_handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!m_handle)
-        m_failures.push_back(lastDlError());
+        m_failures.push_back({{}, lastDlError()});
 }
 
 void* SharedLibrary::symbol(const char* name) const {

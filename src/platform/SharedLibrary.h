@@ -6,6 +6,18 @@
 
 namespace pondus {
 
+// Why one try of a shared library failed.
+struct LoadFailure {
+    // The file that was tried; on the search path the one the system finds
+    // there, empty when it finds none.
+    std::string file;
+    // The system's words.
+    std::string reason;
+    // 32 or 64 when the file is a Windows library for programs of that width
+    // (a 32-bit library fails to load into a 64-bit program); 0 otherwise.
+    int libraryBits = 0;
+};
+
 // A shared library loaded at run time and kept until the process ends: the
 // program starts without it and fails only when it is first needed.
 class SharedLibrary {
@@ -22,11 +34,11 @@ public:
     std::string file() const;
     // Why each try before the one that loaded failed, in the order of the
     // tries: one for each folder, then one for the search path.
-    const std::vector<std::string>& failures() const { return m_failures; }
+    const std::vector<LoadFailure>& failures() const { return m_failures; }
 
 private:
     void* m_handle = nullptr;
-    std::vector<std::string> m_failures;
+    std::vector<LoadFailure> m_failures;
 };
 
 // The text of a value under HKEY_LOCAL_MACHINE in the registry view of this

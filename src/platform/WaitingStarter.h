@@ -48,6 +48,7 @@ using LinkStartedHook = std::function<void(const std::string& program, long long
 class WaitingStarter : public ProgramStarter {
 public:
     // logFile: the model's log file as the settings give it; empty for none.
+    // started, when given, is called once the program runs, before the wait.
     WaitingStarter(double waitSeconds, std::string logFile, LinkStartedHook started = {});
 
     void start(const std::string& program, const std::vector<std::string>& words) override;

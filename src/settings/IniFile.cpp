@@ -2,12 +2,14 @@
 
 #include "base/Error.h"
 #include "base/Text.h"
-#include "platform/FileLock.h"
+#include "platform/FolderLock.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
+#include "platform/ReplacementFile.h"
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 
@@ -18,6 +20,11 @@ namespace fs = std::filesystem;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The folder whose lock a store of file holds: the app folder for its settings.
+fs::path folderOf(const fs::path& file) {
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view CrLf = "\r\n";
@@ -317,10 +324,26 @@ int IniFile::readWholeNumberText(std::string_view section, std::string_view key,
     try {
         return toWholeNumber(readString(section, key, defaultText));
     } catch (Error& error) {
-        error.within(nameText(m_path) + ", section [" + std::string(section) + "], key " +
-                     std::string(key));
+        error.within(placeOf(section, key));
         throw;
     }
+}
+
+int IniFile::readWholeNumberIn(std::string_view section, std::string_view key,
+                               std::string_view defaultText, int lowest, int highest) const {
+    int value = readWholeNumberText(section, key, defaultText);
+    if (value >= lowest && value <= highest)
+        return value;
+    std::string range = highest == std::numeric_limits<int>::max()
+                            ? "of " + std::to_string(lowest) + " or more"
+                            : "from " + std::to_string(lowest) + " to " + std::to_string(highest);
+    throw Error(quotedValue(readString(section, key, defaultText)) + " is not a whole number " +
+                range)
+        .within(placeOf(section, key));
+}
+
+std::string IniFile::placeOf(std::string_view section, std::string_view key) const {
+    return nameText(m_path) + ", section [" + std::string(section) + "], key " + std::string(key);
 }
 
 bool IniFile::sectionExists(std::string_view section) const {
@@ -353,14 +376,22 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     checkStorable(section, key, value);
     Error unableToWrite("Unable to write to " + nameText(m_path));
 
-    std::unique_ptr<FileLock> lock;
+    std::unique_ptr<FolderLock> lock;
     try {
-        lock = FileLock::acquire(m_path);
+        lock = FolderLock::acquire(folderOf(m_path), FolderLock::DefaultWaitSeconds);
     } catch (const Error& refused) {
+        // A link in the lock file's place is worth naming; a folder where no
+        // lock file can be made takes no file either, which the store's error says.
+        std::error_code unknown;
+        if (!fs::is_symlink(fs::symlink_status(folderOf(m_path) / FolderLock::FileName, unknown)))
+            throw unableToWrite;
         throw Error(std::string(unableToWrite.what()) + ". " + refused.what());
     }
     if (!lock)
-        throw unableToWrite;
+        throw Error(std::string(unableToWrite.what()) + ": its folder is held by " +
+                    FolderLock::holderOf(folderOf(m_path)));
+    // Every store holds the lock, so no live one owns these.
+    ReplacementFile::removeLeftovers(m_path);
     // Read again under the lock: a copy read before it may lack a store that
     // another process has made since, and writing it back would undo that.
     std::unique_ptr<Lines> file = readFromDisk();

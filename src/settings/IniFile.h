@@ -48,6 +48,11 @@ public:
     // fails with "'%s' is not a valid integer value".
     int readWholeNumberText(std::string_view section, std::string_view key,
                             std::string_view defaultText) const;
+    // The same for a whole number that must lie from lowest to highest; fails
+    // with "'%s' is not a whole number from 0 to 1000" (or "of 0 or more" when
+    // highest is the largest int) for one outside.
+    int readWholeNumberIn(std::string_view section, std::string_view key,
+                          std::string_view defaultText, int lowest, int highest) const;
 
     // A number that changes whenever a read may give another value than the
     // reads before it did: the file was read again or stored. It checks the
@@ -73,6 +78,8 @@ public:
 private:
     struct Lines;
     const Lines& load() const;
+    // Where a value was read, for an Error's second line.
+    std::string placeOf(std::string_view section, std::string_view key) const;
     std::unique_ptr<Lines> readFromDisk() const;
 
     std::filesystem::path m_path;

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 
 namespace pondus {
@@ -58,11 +59,14 @@ std::string keyName(std::string_view section, std::string_view key) {
     return "[" + std::string(section) + "] " + std::string(key);
 }
 
-// A whole number as the send reads it; a bad-setting problem when it is not one.
+// A whole number as the send reads it; a bad-setting problem when it is not
+// one, or not from lowest to highest.
 std::optional<int> wholeNumber(const IniFile& settings, std::string_view section,
-                               std::string_view key, std::string_view defaultText, Report& report) {
+                               std::string_view key, std::string_view defaultText, Report& report,
+                               int lowest = std::numeric_limits<int>::min(),
+                               int highest = std::numeric_limits<int>::max()) {
     try {
-        return settings.readWholeNumberText(section, key, defaultText);
+        return settings.readWholeNumberIn(section, key, defaultText, lowest, highest);
     } catch (const Error& error) {
         report.add("bad-setting", keyName(section, key) + ": " + error.what());
         return std::nullopt;
@@ -90,7 +94,7 @@ bool checkSettings(const IniFile& settings, const TargetModel& model, Report& re
         report.add("bad-setting", keyName("GENERAL", "CALCULATION_VALUE") +
                                       " is 0: every price would fail or become 0.00");
     checkYesNo(settings, "GENERAL", "BARCODE_PLUCODE", report);
-    wholeNumber(settings, "GENERAL", "HISTORY_KEEP_SENDS", "5", report);
+    wholeNumber(settings, "GENERAL", "HISTORY_KEEP_SENDS", "5", report, 0);
     if (!model.link.logFile.empty())
         checkYesNo(settings, model.name, "DELETE_LOG_FILE", report);
     return plu && scale && factor;
@@ -128,8 +132,7 @@ void checkFiles(const IniFile& settings, const TargetModel& model, const std::st
     }
     if (!model.hasLinkProgram())
         return;
-    std::string runExe = settings.readString(model.name, "TARGET_RUN_EXE", model.link.runExe);
-    std::string program = joinName(appFolder, runExe);
+    std::string program = linkProgramOf(settings, model, appFolder);
     if (!fileExists(program))
         report.add("link-program-missing", "The link program " + program +
                                                " does not exist: the scale would not get the file");
@@ -417,13 +420,18 @@ void checkRecords(SendContext& context, const TargetModel& model, Report& report
         guards->report(report);
 }
 
+// A guard percentage above this is a typing error, not a setting.
+constexpr int MaxGuardPercent = 1000;
+
 // The guards of the target, with the settings that tune them; none when a
 // setting is not a whole number or the history cannot be read, which the
 // report then says.
 std::optional<Guards> guardsOf(const IniFile& settings, const std::string& appFolder,
                                Report& report) {
-    auto price = wholeNumber(settings, "GENERAL", "PRICE_GUARD_PERCENT", "50", report);
-    auto items = wholeNumber(settings, "GENERAL", "ITEMS_GUARD_PERCENT", "50", report);
+    auto price =
+        wholeNumber(settings, "GENERAL", "PRICE_GUARD_PERCENT", "50", report, 0, MaxGuardPercent);
+    auto items =
+        wholeNumber(settings, "GENERAL", "ITEMS_GUARD_PERCENT", "50", report, 0, MaxGuardPercent);
     if (!price || !items)
         return std::nullopt;
     try {
@@ -459,8 +467,10 @@ std::vector<CheckProblem> runCheck(const CheckRequest& request, const std::strin
     for (const std::string& target : request.targets) {
         Report report(target, problems);
         const TargetModel* model = findTargetModel(target);
-        if (!model)
+        if (!model) {
+            report.add("unknown-model", unknownModelText(target));
             continue;
+        }
         bool readable = checkSettings(settings, *model, report);
         readable = checkWidths(settings, *model, report) && readable;
         checkFiles(settings, *model, appFolder, report);

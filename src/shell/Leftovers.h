@@ -7,8 +7,8 @@ namespace pondus {
 inline constexpr const char* DryRunFolderPrefix = "pondus-dry-run-";
 
 // Removes the scratch folders that killed dry runs left in the temporary
-// folder: only folders of Pondus's own names, and only under the
-// single-instance lock, which every dry run holds while its folder exists.
+// folder: only folders of Pondus's own names whose FolderLock is free; every
+// dry run holds the lock of its folder while the folder exists.
 void removeDryRunLeftovers();
 
 } // namespace pondus

@@ -4,8 +4,11 @@
 #include "base/Frontend.h"
 #include "base/Sha256.h"
 #include "base/Text.h"
+#include "exports/ExportRun.h"
 #include "exports/FileSwitch.h"
+#include "exports/TargetModels.h"
 #include "shell/FilePacker.h"
+#include "shell/RunningLink.h"
 #include "shell/SendWorkflow.h"
 
 #include <memory>
@@ -45,6 +48,21 @@ void switchInFiles(const CheckedRestore& restore, FileSwitch& fileSwitch) {
     fileSwitch.switchIn(completed);
 }
 
+// Waits, at most as long as for the app folder's lock, for the link program
+// that the model's last waiting run left running; the refusal when it still
+// runs. A history that cannot be read for it is a warning, and the restore
+// goes on to what its own reading of the history says.
+std::optional<std::string> runningLinkRefusal(const Session& session, const RestoreRequest& request,
+                                              Frontend& frontend) {
+    try {
+        return waitForRunningLink(session.appFolder, request.target, session.lockWaitSeconds,
+                                  "restore");
+    } catch (const Error& error) {
+        frontend.showWarning(error.what());
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 CheckedRestore checkedRestore(const std::string& appFolder, const RestoreRequest& request) {
@@ -56,6 +74,9 @@ CheckedRestore checkedRestore(const std::string& appFolder, const RestoreRequest
 
 bool runRestore(const RestoreRequest& request, Session& session, Frontend& frontend,
                 ProgramStarter& starter) {
+    std::unique_ptr<FolderLock> lock = holdAppFolder(session, frontend, "", request.target);
+    if (!lock)
+        return false;
     finishInterruptedRuns(session, frontend);
     RunRecorder recorder(frontend, &starter);
     HistoryEntry entry;
@@ -63,6 +84,8 @@ bool runRestore(const RestoreRequest& request, Session& session, Frontend& front
     entry.target = request.target;
     std::optional<CheckedRestore> restore;
     try {
+        if (std::optional<std::string> running = runningLinkRefusal(session, request, recorder))
+            throw Error(*running);
         restore = checkedRestore(session.appFolder, request);
     } catch (const Error& error) {
         recorder.showErrorMessage(error.what());
@@ -75,12 +98,17 @@ bool runRestore(const RestoreRequest& request, Session& session, Frontend& front
     entry.source = earlier.source;
     entry.restoredFrom = earlier.run;
     entry.records = int64_t(restore->kept.records.size());
-    FileSwitch fileSwitch({request.target, earlier.source, entry.started});
+    FileSwitch fileSwitch({request.target, earlier.source, entry.started, earlier.run}, [&] {
+        return HeldRecords{"", restore->kept.records.deflated()};
+    });
     bool done = false;
     try {
         switchInFiles(*restore, fileSwitch);
+        // The program as the settings name it now: the folder may have been
+        // moved or copied since, and the old run's name is absolute.
         if (earlier.linkProgram)
-            recorder.start(earlier.linkProgram->program,
+            recorder.start(linkProgramOf(session.settings, *findTargetModel(request.target),
+                                         session.appFolder),
                            splitWords(earlier.linkProgram->parameters));
         recorder.showMessage("The files of " + runName(restore->kept) + " are back in place");
         done = true;
@@ -91,9 +119,8 @@ bool runRestore(const RestoreRequest& request, Session& session, Frontend& front
     entry.message = recorder.lastMessage();
     entry.linkProgram = recorder.linkProgram();
     entry.files = historyFiles(fileSwitch.files());
-    writeEntry(session.appFolder, entry, &restore->kept.records, recorder);
-    fileSwitch.finish();
-    return done;
+    bool recorded = writeEntry(session.appFolder, entry, &restore->kept.records, recorder);
+    return settleSwitch(fileSwitch, recorded, request.target, recorder) && done;
 }
 
 } // namespace pondus

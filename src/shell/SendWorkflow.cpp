@@ -9,6 +9,7 @@
 #include "exports/SendContext.h"
 #include "exports/TargetModels.h"
 #include "exports/TextConversion.h"
+#include "platform/ReplacementFile.h"
 #include "settings/IniFile.h"
 #include "shell/FilePacker.h"
 #include "shell/History.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -31,7 +33,7 @@ bool sendAllowed(const TargetModel* model, const SendRequest& request, const Ses
     // A text that names no model would otherwise run to the end, write
     // nothing and count as a completed send.
     if (!model) {
-        frontend.showErrorMessage("No scale model \"" + request.target + "\"");
+        frontend.showErrorMessage(unknownModelText(request.target));
         return false;
     }
     const bool tillv10 = sourceSystemOf(request.source) == SourceSystem::Tillv10;
@@ -85,13 +87,17 @@ void narrowToPriceLevel(TdmScale& data, const std::string& code) {
     price.setFiltered(true);
 }
 
-// Everything SEND does after its checks; errors leave here.
-void prepareAndExport(const TargetModel& model, const SendRequest& request, Session& session,
+// Everything SEND does after its checks; errors leave here. False when the
+// store database did not open: the data module has reported why, and a
+// routine over its closed sets would only add a follow-on error.
+bool prepareAndExport(const TargetModel& model, const SendRequest& request, Session& session,
                       Frontend& frontend, ProgramStarter& starter, const RecordSink& sink,
                       FileSwitch& fileSwitch, FileCopies* fileCopies) {
     storeSendDefaults(request, session.settings);
     SendDataModule send(request, session, frontend);
     session.settings.flush();
+    if (send.module().openFailure())
+        return false;
 
     SendContext context{
         .appFolder = session.appFolder,
@@ -118,6 +124,7 @@ void prepareAndExport(const TargetModel& model, const SendRequest& request, Sess
         narrowToPriceLevel(send.module(), context.defaultPriceLevel);
     model.routine(context);
     frontend.setSendEnabled(true);
+    return true;
 }
 
 const char* outcomeOf(SendResult result) {
@@ -147,8 +154,9 @@ KeptFiles keptFilesOf(const std::vector<SwitchedFile>& switched, FilePacker* pac
     return kept;
 }
 
-// The files a run switched in are recorded whatever became of the run after.
-void recordSend(const SendRequest& request, const Session& session, RunRecorder& recorder,
+// The files a run switched in are recorded whatever became of the run after;
+// false when the history could not be written.
+bool recordSend(const SendRequest& request, const Session& session, RunRecorder& recorder,
                 const std::string& started, SendResult result,
                 const std::vector<SwitchedFile>& switched, FilePacker* packer, int keepSends) {
     HistoryEntry entry;
@@ -162,23 +170,29 @@ void recordSend(const SendRequest& request, const Session& session, RunRecorder&
     if (request.changedSince && result != SendResult::Refused)
         entry.changedSince = isoDate(request.changedSinceDate);
     entry.files = historyFiles(switched);
+    bool recorded;
     if (result != SendResult::Completed) {
-        writeEntry(session.appFolder, entry, &recorder.records(), recorder);
-        return;
+        recorded = writeEntry(session.appFolder, entry, &recorder.records(), recorder);
+    } else {
+        KeptFiles kept = keptFilesOf(switched, packer, keepSends);
+        recorded = writeEntry(session.appFolder, entry, &recorder.records(), recorder, &kept);
     }
-    KeptFiles kept = keptFilesOf(switched, packer, keepSends);
-    writeEntry(session.appFolder, entry, &recorder.records(), recorder, &kept);
+    if (entry.run != 0)
+        recorder.runRecorded(entry.run, entry.records);
+    return recorded;
 }
 
 // How many completed sends of a model keep their files: [GENERAL]
-// HISTORY_KEEP_SENDS; the default, with a warning, when it is not a number.
+// HISTORY_KEEP_SENDS. One that is not a whole number of 0 or more is a
+// mistake, never an order to delete: with a warning, every send keeps its files.
 int keptSendCount(const IniFile& settings, Frontend& frontend) {
+    constexpr int Every = std::numeric_limits<int>::max();
     try {
-        return std::max(0, settings.readWholeNumberText("GENERAL", "HISTORY_KEEP_SENDS", "5"));
+        return settings.readWholeNumberIn("GENERAL", "HISTORY_KEEP_SENDS", "5", 0, Every);
     } catch (const Error& error) {
         frontend.showWarning(std::string("[GENERAL] HISTORY_KEEP_SENDS: ") + error.what() +
-                             "; the files of the last 5 sends are kept");
-        return 5;
+                             "; no kept files are deleted");
+        return Every;
     }
 }
 
@@ -189,10 +203,33 @@ std::string joinedNames(const std::vector<SwitchedFile>& files) {
     return names;
 }
 
-void recordFinishedSwitch(const std::string& appFolder, const FinishedSwitch& finished,
+// "The send to CAS CL5000J", or "The restore of run 7 to CAS CL5000J".
+std::string interruptedRunName(const SwitchOwner& owner) {
+    return (owner.restoredFrom
+                ? "The restore of run " + std::to_string(*owner.restoredFrom) + " to "
+                : std::string("The send to ")) +
+           owner.target;
+}
+
+// The records a killed run's switch record carries; none when it carries
+// none or they cannot be read.
+std::optional<SentRecords> heldRecordsOf(const FinishedSwitch& finished) {
+    if (!finished.records)
+        return std::nullopt;
+    SentRecords records;
+    try {
+        history::unpackEachDeflated(finished.records->deflated,
+                                    [&](const SentRecord& record) { records.add(record); });
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return records;
+}
+
+bool recordFinishedSwitch(const std::string& appFolder, const FinishedSwitch& finished,
                           Frontend& frontend) {
     std::string message =
-        "The send to " + finished.owner.target +
+        interruptedRunName(finished.owner) +
         (finished.owner.started.empty() ? "" : " started " + finished.owner.started) +
         " was interrupted before its files were all in place and recorded;"
         " in place now: " +
@@ -204,17 +241,57 @@ void recordFinishedSwitch(const std::string& appFolder, const FinishedSwitch& fi
     entry.target = finished.owner.target;
     entry.outcome = "recovered";
     entry.message = message;
+    entry.restoredFrom = finished.owner.restoredFrom;
     entry.files = historyFiles(finished.files);
+    std::optional<SentRecords> records = heldRecordsOf(finished);
+    if (records) {
+        entry.records = int64_t(records->size());
+        if (!finished.records->changedSince.empty())
+            entry.changedSince = finished.records->changedSince;
+    }
+    return writeEntry(appFolder, entry, records ? &*records : nullptr, frontend);
+}
+
+// A run turned away before it began, shown and recorded as refused.
+void recordRefusal(const std::string& appFolder, const std::string& source,
+                   const std::string& target, const std::string& message, Frontend& frontend) {
+    frontend.showErrorMessage(message);
+    HistoryEntry entry;
+    entry.started = isoDateTime(currentDateTime());
+    entry.source = source;
+    entry.target = target;
+    entry.outcome = "refused";
+    entry.message = message;
     writeEntry(appFolder, entry, nullptr, frontend);
+}
+
+std::string lockHolder(const std::string& appFolder) {
+    std::string holder = FolderLock::holderOf(appFolder);
+    return holder.empty() ? "held by an unknown process" : "held by " + escapeControlBytes(holder);
 }
 
 } // namespace
 
-void writeEntry(const std::string& appFolder, HistoryEntry& entry, const SentRecords* records,
+bool writeEntry(const std::string& appFolder, HistoryEntry& entry, const SentRecords* records,
                 Frontend& frontend, const KeptFiles* kept) {
     entry.finished = isoDateTime(currentDateTime());
-    if (std::optional<std::string> warning = writeHistoryEntry(appFolder, entry, records, kept))
-        frontend.showWarning(*warning);
+    HistoryWrite write = writeHistoryRun(appFolder, entry, records, kept, &entry.run);
+    if (write.warning)
+        frontend.showWarning(*write.warning);
+    return write.written;
+}
+
+bool settleSwitch(FileSwitch& fileSwitch, bool recorded, const std::string& target,
+                  Frontend& frontend) {
+    if (recorded || fileSwitch.files().empty()) {
+        fileSwitch.finish();
+        return true;
+    }
+    fileSwitch.leaveForNextRun();
+    frontend.showErrorMessage("The files for " + target +
+                              " are in place but not recorded in the send history;"
+                              " the next run that can write it records them");
+    return false;
 }
 
 std::vector<HistoryFile> historyFiles(const std::vector<SwitchedFile>& files) {
@@ -230,14 +307,14 @@ void finishInterruptedRuns(Session& session, Frontend& frontend) {
         if (firstTarget.empty())
             continue;
         try {
-            if (std::optional<FinishedSwitch> finished = finishInterruptedSwitch(firstTarget)) {
-                recordFinishedSwitch(session.appFolder, *finished, frontend);
+            std::optional<FinishedSwitch> finished = finishInterruptedSwitch(firstTarget);
+            if (finished && recordFinishedSwitch(session.appFolder, *finished, frontend))
                 removeSwitchRecord(firstTarget);
-            }
         } catch (const std::exception& error) {
             frontend.showWarning(error.what());
         }
     }
+    ReplacementFile::removeLeftovers(session.settings.path());
     removeDryRunLeftovers();
 }
 
@@ -250,15 +327,19 @@ SendResult checkAndExport(const TargetModel* model, const SendRequest& request, 
         return SendResult::Refused;
 
     frontend.setSendEnabled(false);
+    bool exported = false;
     try {
-        prepareAndExport(*model, request, session, frontend, starter, sink, fileSwitch, fileCopies);
-        return SendResult::Completed;
+        exported = prepareAndExport(*model, request, session, frontend, starter, sink, fileSwitch,
+                                    fileCopies);
     } catch (const std::exception& error) {
         // The send data module is released by now; SEND becomes usable again.
         frontend.setSendEnabled(true);
         reportError(frontend, error);
         return SendResult::Failed;
     }
+    if (!exported)
+        frontend.setSendEnabled(true);
+    return exported ? SendResult::Completed : SendResult::Failed;
 }
 
 } // namespace
@@ -274,6 +355,10 @@ SendResult runSend(const SendRequest& request, Session& session, Frontend& front
                    ProgramStarter& starter) {
     if (trimBlanks(request.targetLabel).empty())
         return SendResult::NothingToDo;
+    std::unique_ptr<FolderLock> lock =
+        holdAppFolder(session, frontend, request.source, request.target);
+    if (!lock)
+        return SendResult::Refused;
     finishInterruptedRuns(session, frontend);
     std::string started = isoDateTime(currentDateTime());
     RunRecorder recorder(frontend, &starter);
@@ -282,24 +367,38 @@ SendResult runSend(const SendRequest& request, Session& session, Frontend& front
     if (keepSends > 0)
         packer.emplace();
     FilePacker* packing = packer ? &*packer : nullptr;
-    FileSwitch fileSwitch({request.target, request.source, started});
+    std::string changedSince = request.changedSince ? isoDate(request.changedSinceDate) : "";
+    FileSwitch fileSwitch({request.target, request.source, started}, [&] {
+        return HeldRecords{changedSince, recorder.records().deflated()};
+    });
     SendResult result = checkAndExport(findTargetModel(request.target), request, session, recorder,
                                        recorder, recorder.sink(), fileSwitch, packing);
-    recordSend(request, session, recorder, started, result, fileSwitch.files(), packing, keepSends);
-    fileSwitch.finish();
-    return result;
+    bool recorded = recordSend(request, session, recorder, started, result, fileSwitch.files(),
+                               packing, keepSends);
+    return settleSwitch(fileSwitch, recorded, request.target, recorder) ? result
+                                                                        : SendResult::Failed;
 }
 
 void refuseSend(const SendRequest& request, Session& session, Frontend& frontend,
                 const std::string& message) {
-    frontend.showErrorMessage(message);
-    HistoryEntry entry;
-    entry.started = isoDateTime(currentDateTime());
-    entry.source = request.source;
-    entry.target = request.target;
-    entry.outcome = "refused";
-    entry.message = message;
-    writeEntry(session.appFolder, entry, nullptr, frontend);
+    recordRefusal(session.appFolder, request.source, request.target, message, frontend);
+}
+
+std::unique_ptr<FolderLock> holdAppFolder(const Session& session, Frontend& frontend,
+                                          const std::string& source, const std::string& target) {
+    std::string refusal;
+    try {
+        if (std::unique_ptr<FolderLock> lock =
+                FolderLock::acquire(session.appFolder, session.lockWaitSeconds))
+            return lock;
+        refusal = "Another send is in progress in the app folder " + session.appFolder + ", " +
+                  lockHolder(session.appFolder) + "; gave up after waiting " +
+                  shortNumber(session.lockWaitSeconds) + " s";
+    } catch (const Error& error) {
+        refusal = error.what();
+    }
+    recordRefusal(session.appFolder, source, target, refusal, frontend);
+    return nullptr;
 }
 
 SendResult runSendWithoutHistory(const SendRequest& request, Session& session, Frontend& frontend,
@@ -316,6 +415,10 @@ SendResult runSendWithoutHistory(const SendRequest& request, Session& session, F
 namespace pondus {
 
 bool runConversion(const ConvertRequest& request, Session& session, Frontend& frontend) {
+    std::unique_ptr<FolderLock> lock =
+        holdAppFolder(session, frontend, request.source, request.target);
+    if (!lock)
+        return false;
     HistoryEntry entry;
     entry.started = isoDateTime(currentDateTime());
     entry.source = request.source;

@@ -2,13 +2,16 @@
 
 #include "base/DateTime.h"
 #include "exports/SendContext.h"
+#include "platform/FolderLock.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pondus {
 
+class FileSwitch;
 class Frontend;
 class IniFile;
 class ProgramStarter;
@@ -24,6 +27,9 @@ struct Session {
     std::string appFolder;
     IniFile& settings;
     std::string flagCode; // Register.ini [SCALE] FLAG_CODE, read at start-up
+    // How long a send, restore or conversion waits for the one in progress in
+    // the app folder before it gives up.
+    double lockWaitSeconds = FolderLock::DefaultWaitSeconds;
 };
 
 // What the window holds when SEND starts.
@@ -58,15 +64,31 @@ SendResult runSend(const SendRequest& request, Session& session, Frontend& front
 void refuseSend(const SendRequest& request, Session& session, Frontend& frontend,
                 const std::string& message);
 
+// The app folder's lock for one run of source and target (a send, restore or
+// conversion; every run that changes files holds it), waited for at most
+// session.lockWaitSeconds. Nothing when it could not be had: the refusal,
+// naming who holds the lock, is then shown and recorded as refused. A thread
+// that holds it already gets it at once.
+std::unique_ptr<FolderLock> holdAppFolder(const Session& session, Frontend& frontend,
+                                          const std::string& source, const std::string& target);
+
 // What a killed run left: the switch of files it had begun, finished and
-// recorded, then the temporary folders of dry runs. Only under the
-// single-instance lock; every run that changes files calls it first.
+// recorded, the temporaries of settings stores, then the temporary folders of
+// dry runs. Only under the app folder's lock; every run that changes files
+// calls it first.
 void finishInterruptedRuns(Session& session, Frontend& frontend);
 
-// The history entry of a finished run, its finishing time taken now; a
-// history that cannot be written is a warning, never a failure of the run.
-void writeEntry(const std::string& appFolder, HistoryEntry& entry, const SentRecords* records,
+// The history entry of a finished run, its finishing time taken now, and its
+// run number once written; a history that cannot be written is a warning.
+// False when it was not written.
+bool writeEntry(const std::string& appFolder, HistoryEntry& entry, const SentRecords* records,
                 Frontend& frontend, const KeptFiles* kept = nullptr);
+
+// The end of a run's switch of files: the record goes once the run is
+// recorded. Files in place whose run could not be recorded leave it for the
+// next run, which records them; that is an error of this run, shown, and false.
+bool settleSwitch(FileSwitch& fileSwitch, bool recorded, const std::string& target,
+                  Frontend& frontend);
 
 std::vector<HistoryFile> historyFiles(const std::vector<SwitchedFile>& files);
 

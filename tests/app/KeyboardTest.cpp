@@ -123,7 +123,7 @@ TEST_F(KeyboardTest, EscapeOnTheOptionsPageActsAsCancel) {
 // next Esc is Cancel, and no popup is left over the Scale page.
 TEST_F(KeyboardTest, EscapeClosesAnOpenListOrCalendarFirst) {
     db.exec("INSERT INTO Mas_PriceLevel (M_Code, M_Desc, M_ODesc) VALUES ('P1', 'Retail', '');");
-    for (const char* field : {"wwDBLookupCombo1", "wwDBDateTimePicker2"}) {
+    for (const char* field : {"cbTarget", "wwDBLookupCombo1", "wwDBDateTimePicker2"}) {
         SCOPED_TRACE(field);
         set("GENERAL", "DEFAULT_TARGET", "CAS CL5200J");
         openActive();

@@ -14,6 +14,7 @@ class LogViewerTest : public WindowTest {
 protected:
     // What the viewer showed: its caption and its text.
     std::string caption;
+    std::string files; // what the viewer says of its files
     std::string shown;
     bool readOnly = false;
     bool fixedPitch = false;
@@ -27,6 +28,7 @@ protected:
             if (!viewer)
                 return int(QDialog::Rejected);
             caption = viewer->windowTitle().toStdString();
+            files = viewer->findChild<QLabel*>("ViewerFiles")->text().toStdString();
             auto* text = viewer->findChild<QPlainTextEdit*>("ViewerText");
             shown = text->toPlainText().toStdString();
             readOnly = text->isReadOnly();
@@ -43,8 +45,51 @@ protected:
 TEST_F(LogViewerTest, NeitherFileNamesTheMissingLog) {
     viewLog("ISHIDA BC4000 (DIRECT SEND)");
     EXPECT_EQ(boxes, std::vector<std::string>{"Error: Scale Log Not Found !\r\n[" +
-                                              appName("Log\\Temp\\IshidaDrvLog.log") + "]"});
+                                              appName("Log\\Temp\\IshidaDrvLogBC4000.log") + "]"});
     EXPECT_EQ(shown, "");
+}
+
+// Each model's viewer shows its own link log and sent data, never another
+// model's; a model whose link program keeps no log says which key sets one.
+TEST_F(LogViewerTest, EachModelShowsItsOwnFilesAndNamesThem) {
+    app.write("Log/Temp/SendPlu2.txt", "ASTRA LIST\r\n");
+    app.write("Log/Temp/IshidaDrvLog.log", "Sent 217 PLU lines\r\nfinished: OK\r\n");
+    app.write("Log/Temp/SendPlu2BC4000.txt", "BC4000 LIST\r\n");
+    app.write("Log/Temp/IshidaDrvLogBC4000.log", "BC4000 LOG\r\n");
+    app.write("Scale/Cas/Plu-Down2-CL5000J.txt", "CAS LIST\r\n");
+    struct Case {
+        const char* target;
+        std::string files;
+        std::string shown;
+    } cases[] = {
+        {"ISHIDA ASTRA XT (DIRECT SEND)",
+         "Log file: " + appName("Log\\Temp\\IshidaDrvLog.log") +
+             "\nSent data: " + appName("Log\\Temp\\SendPlu2.txt"),
+         "ASTRA LIST\n\nSent 217 PLU lines\nfinished: OK"},
+        {"ISHIDA BC4000 (DIRECT SEND)",
+         "Log file: " + appName("Log\\Temp\\IshidaDrvLogBC4000.log") +
+             "\nSent data: " + appName("Log\\Temp\\SendPlu2BC4000.txt"),
+         "BC4000 LIST\n\nBC4000 LOG"},
+        {"CAS CL5000J",
+         "No log file is set for CAS CL5000J: TARGET_LOG_FILE in its section [CAS CL5000J] "
+         "sets one\nSent data: " +
+             appName("Scale\\Cas\\Plu-Down2-CL5000J.txt"),
+         "CAS LIST\n"},
+    };
+    for (const Case& c : cases) {
+        viewLog(c.target);
+        EXPECT_TRUE(boxes.empty()) << c.target;
+        EXPECT_EQ(caption, c.target);
+        EXPECT_EQ(files, c.files);
+        EXPECT_EQ(shown, c.shown) << c.target;
+    }
+}
+
+TEST_F(LogViewerTest, AModelWithoutALogAndWithoutSentDataSaysWhichKeySetsOne) {
+    viewLog("CAS CL5500J");
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "Error: Scale Log Not Found !\r\nNo log file is set for CAS CL5500J: "
+                         "TARGET_LOG_FILE in its section [CAS CL5500J] sets one"});
 }
 
 TEST_F(LogViewerTest, SentDataAloneIsShownWithAnEmptyLineAfterIt) {
@@ -60,7 +105,7 @@ TEST_F(LogViewerTest, SentDataAloneIsShownWithAnEmptyLineAfterIt) {
 TEST_F(LogViewerTest, BothFilesShowSentDataThenTheLog) {
     app.write("Log/Temp/SendPlu2.txt", "0001 APPLE\r\n");
     app.write("Log/Temp/IshidaDrvLog.log", "connected\nsent 1\r\n\x1A garbage after the end");
-    viewLog("CAS CL5000J");
+    viewLog("ISHIDA ASTRA XT (DIRECT SEND)");
     EXPECT_EQ(shown, "0001 APPLE\n\nconnected\nsent 1");
 }
 
@@ -85,7 +130,7 @@ TEST_F(LogViewerTest, LogWithoutSentDataIsAFileErrorNamingTheFile) {
 
 TEST_F(LogViewerTest, FindSelectsTheNextOccurrence) {
     QFont font("Courier New");
-    ScaleLogViewer viewer("CAS CL5000J", "alpha\nbeta\nalpha", font, nullptr);
+    ScaleLogViewer viewer("CAS CL5000J", "", "alpha\nbeta\nalpha", font, nullptr);
     auto* text = viewer.findChild<QPlainTextEdit*>("ViewerText");
     viewer.findChild<QLineEdit*>("FindText")->setText("alpha");
     viewer.findChild<QPushButton*>("FindNext")->click();
@@ -96,6 +141,23 @@ TEST_F(LogViewerTest, FindSelectsTheNextOccurrence) {
     EXPECT_EQ(text->textCursor().selectionStart(), 0);
     viewer.findChild<QLineEdit*>("FindText")->setText("gamma");
     EXPECT_FALSE(viewer.findNext());
+}
+
+// Enter in the find field finds the next occurrence; the viewer stays open.
+TEST_F(LogViewerTest, EnterInTheFindFieldFindsTheNextOccurrence) {
+    ScaleLogViewer viewer("CAS CL5000J", "", "alpha\nbeta\nalpha", QFont("Courier New"), nullptr);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    auto* find = viewer.findChild<QLineEdit*>("FindText");
+    find->setFocus();
+    QTest::keyClicks(find, "alpha");
+    QTest::keyClick(find, Qt::Key_Return);
+    QTest::keyClick(find, Qt::Key_Enter);
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_EQ(viewer.result(), QDialog::Rejected); // not ended: no result set
+    EXPECT_EQ(viewer.findChild<QPlainTextEdit*>("ViewerText")->textCursor().selectionStart(), 11);
+    QTest::keyClick(find, Qt::Key_Escape);
+    EXPECT_FALSE(viewer.isVisible());
 }
 
 TEST(ScaleLogLines, EndAtLineFeedOrCrLfAndStopAtByte1A) {

@@ -156,10 +156,9 @@ TEST_F(OptionsPageTest, StoreFailureEndsOkAtItsStep) {
 TEST_F(OptionsPageTest, OkAfterASetUpErrorStoresNothingTheSetUpDidNotRead) {
     struct Case {
         const char* name;
-        const char* key; // a bad value here ends the set-up; none: the POS alias is missing
+        const char* key; // a bad value here ends the set-up
         const char* value;
     } cases[] = {
-        {"PosAliasMissing", nullptr, nullptr},
         {"BadSkuWeightBase", "CALCULATION_PLU", "x"},
         {"BadScaleWeightBase", "CALCULATION_SCALE", "y"},
     };
@@ -173,10 +172,7 @@ TEST_F(OptionsPageTest, OkAfterASetUpErrorStoresNothingTheSetUpDidNotRead) {
                                   {"BARCODE_PLUCODE", "1"},
                                   {"FixedVal1", "7"}})
             set("GENERAL", key, value);
-        if (c.key)
-            set("GENERAL", c.key, c.value);
-        else
-            std::filesystem::rename(app.path() / "Alias.ini", app.path() / "Alias.off");
+        set("GENERAL", c.key, c.value);
         const std::string before = app.read("Scale.ini");
         boxes.clear();
         open();
@@ -188,8 +184,6 @@ TEST_F(OptionsPageTest, OkAfterASetUpErrorStoresNothingTheSetUpDidNotRead) {
 
         click("TeButton1");
         EXPECT_EQ(app.read("Scale.ini"), before) << c.name;
-        if (!c.key)
-            std::filesystem::rename(app.path() / "Alias.off", app.path() / "Alias.ini");
     }
 }
 
@@ -274,14 +268,70 @@ TEST_F(OptionsPageTest, BarcodeBoxIsTickedAndDisabledForTheCasJModels) {
         EXPECT_EQ(box->isChecked(), fixed) << model;
         EXPECT_EQ(box->isEnabled(), !fixed) << model;
     }
-    // The ticked state stays for the run, whatever target is chosen, and OK stores it.
+}
+
+// The lock follows the model chosen: another model gets the box back as
+// stored, free to change, and OK stores what the box shows for the model
+// chosen then; the other models' barcodes stay as they were.
+TEST_F(OptionsPageTest, BarcodeBoxLockFollowsTheChosenModel) {
+    set("GENERAL", "BARCODE_PLUCODE", "0");
     set("GENERAL", "DEFAULT_TARGET", "CAS CL5000J");
     open();
     openOptions();
-    choose("ISHIDA BC-3000");
+    auto* box = widget<QCheckBox>("CheckBoxBarPlu");
+    struct Step {
+        const char* model;
+        bool ticked;
+        bool enabled;
+    } steps[] = {{"ISHIDA BC-3000", false, true},
+                 {"CAS CL5500J", true, false},
+                 {"BIZERBA BC-815", false, true}};
+    for (const Step& step : steps) {
+        choose(step.model);
+        EXPECT_EQ(box->isChecked(), step.ticked) << step.model;
+        EXPECT_EQ(box->isEnabled(), step.enabled) << step.model;
+    }
     click("TeButton1");
-    EXPECT_FALSE(widget<QCheckBox>("CheckBoxBarPlu")->isEnabled());
+    EXPECT_EQ(stored("GENERAL", "BARCODE_PLUCODE"), "0");
+    EXPECT_EQ(stored("GENERAL", "DEFAULT_TARGET"), "BIZERBA BC-815");
+
+    // The operator's own tick comes back after a locked model, and Cancel
+    // shows the box for the stored model again.
+    openOptions();
+    box->click();
+    choose("CAS CL5000J");
+    choose("ISHIDA BC-3000");
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(box->isEnabled());
+    choose("CAS CL5000J");
+    click("TeButton2");
+    EXPECT_TRUE(box->isEnabled());
+    openOptions();
+    choose("CAS CL5500J");
+    click("TeButton1");
     EXPECT_EQ(stored("GENERAL", "BARCODE_PLUCODE"), "1");
+}
+
+// OK with a model name that no model has refuses it as SEND does, keeps the
+// page open and stores nothing.
+TEST_F(OptionsPageTest, OkRefusesAnUnknownModel) {
+    set("GENERAL", "DEFAULT_TARGET", "CAS CL5200J");
+    open();
+    openOptions();
+    const std::string before = app.read("Scale.ini");
+    type("CAS CL9000X");
+    widget<QLineEdit>("edtFixed1")->setText("7");
+    click("TeButton1");
+    EXPECT_EQ(boxes, std::vector<std::string>{"Error: No scale model \"CAS CL9000X\""});
+    EXPECT_EQ(currentPage()->windowTitle().toStdString(), "Option");
+    EXPECT_EQ(app.read("Scale.ini"), before);
+    EXPECT_EQ(text("lblISchida1"), "CAS CL5200J");
+
+    type("CAS CL5000J");
+    click("TeButton1");
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(stored("GENERAL", "DEFAULT_TARGET"), "CAS CL5000J");
+    EXPECT_EQ(currentPage()->windowTitle().toStdString(), "Scale");
 }
 
 TEST_F(OptionsPageTest, PriceLevelListShowsTheLevelsOfTheStoreDatabase) {

@@ -1,12 +1,15 @@
 #include "WindowFixture.h"
+#include "app/Controls.h"
 #include "app/LogPane.h"
 #include "app/ProgressDialog.h"
+#include "shell/History.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QProgressBar>
 #include <QPushButton>
+#include <fstream>
 #include <sstream>
 
 namespace pondus::test {
@@ -276,5 +279,107 @@ TEST_F(SendTest, CloseAndTheHiddenCancelButtonCloseTheWindow) {
         EXPECT_FALSE(window->isVisible()) << name;
     }
 }
+
+// A store database that cannot be read fails the send once: the box names
+// the database, no follow-on error comes after it, and the history keeps it.
+TEST_F(SendTest, AnUnreadableStoreDatabaseIsTheErrorShownAndRecorded) {
+    sendSettings("TILLV10", "ISHIDA BC-3000");
+    std::ofstream(app.path() / "Damaged.db", std::ios::binary) << std::string(4096, 'x');
+    app.write("Alias.ini", "[POSAPP]\r\nDRIVER=SQLITE\r\nDATABASE=Damaged.db\r\n");
+    open();
+    ASSERT_EQ(boxes.size(), 1u);
+    click("lblISchida1");
+    ASSERT_EQ(boxes.size(), 2u) << boxes.back();
+    EXPECT_EQ(boxes[1], boxes[0]);
+    EXPECT_NE(boxes[1].find("Damaged.db"), std::string::npos) << boxes[1];
+    std::vector<HistoryEntry> runs = readHistory(app.str(), std::nullopt, 1);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].outcome, "error");
+    EXPECT_EQ("Pondus: " + runs[0].message, boxes[1]);
+    EXPECT_TRUE(widget<QPushButton>("BitBtn1")->isEnabled());
+}
+
+#ifndef _WIN32
+namespace {
+
+// A send to the CAS CL5000J whose link program waits for the file "go" in
+// the app folder, then ends with status 3.
+class LinkWatchTest : public SendTest {
+protected:
+    void SetUp() override {
+        item("L1", "10001", "12.50");
+        item("L2", "10002", "3.10");
+        db.exec("UPDATE Mas_Stock_Weight SET M_Status = '10070';");
+        sendSettings("TILLV10", "CAS CL5000J");
+        app.write("Scale/Cas/CasLink.exe", "#!/bin/sh\n"
+                                           "while [ ! -e go ]; do sleep 0.05; done\n"
+                                           "echo 'sent 2 PLU' >> Scale/Cas/Link.log\n"
+                                           "exit 3\n");
+        std::filesystem::permissions(app.path() / "Scale/Cas/CasLink.exe",
+                                     std::filesystem::perms::owner_all);
+        set("CAS CL5000J", "TARGET_LOG_FILE", "Scale\\Cas\\Link.log");
+        for (auto [key, value] : {std::pair{"SOURCE_PLUL", "5"},
+                                  {"SOURCE_PRICEL", "6"},
+                                  {"SOURCE_DESCL", "20"},
+                                  {"Dept", "1"},
+                                  {"SalesMode", "0"},
+                                  {"PackDate", "0"},
+                                  {"ShelfLife", "0"},
+                                  {"FixedPrice", "0"}})
+            set("CAS CL5000J", key, value);
+    }
+    std::string status() const {
+        return widget<StatusPanels>("StatusPanels")->panelText(0).toStdString();
+    }
+    std::optional<LinkOutcome> recordedOutcome() const {
+        std::vector<HistoryEntry> runs = readHistory(app.str(), "CAS CL5000J", 1);
+        if (runs.empty() || !runs[0].linkProgram)
+            return std::nullopt;
+        return runs[0].linkProgram->outcome;
+    }
+};
+
+} // namespace
+
+// The send returns while the link program runs; the status bar says what was
+// sent, then how the program ended, and the history records that as a send
+// that waited for it does.
+TEST_F(LinkWatchTest, TheStatusBarFollowsTheLinkProgramAndTheHistoryRecordsItsEnd) {
+    open();
+    click("lblISchida1");
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    const std::string sent = status();
+    EXPECT_NE(sent.find(" CAS CL5000J: 2 items sent, link program started"), std::string::npos)
+        << sent;
+    EXPECT_EQ(recordedOutcome(), std::nullopt);
+
+    app.write("go", "");
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return status().find("exited") != std::string::npos; }, 20000))
+        << status();
+    EXPECT_EQ(status(), "CAS CL5000J: The link program exited with status 3 after " +
+                            status().substr(status().find(" after ") + 7));
+    std::optional<LinkOutcome> outcome = recordedOutcome();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->exitCode, 3);
+    EXPECT_FALSE(outcome->stillRunning);
+    EXPECT_EQ(outcome->logLines, std::vector<std::string>{"sent 2 PLU"});
+}
+
+// Closing the window does not wait for the link program, and its end is still
+// recorded while the process lives.
+TEST_F(LinkWatchTest, ClosingTheWindowDoesNotWaitForTheLinkProgram) {
+    open();
+    click("lblISchida1");
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(window->close());
+    window.reset();
+    EXPECT_EQ(recordedOutcome(), std::nullopt);
+
+    app.write("go", "");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return recordedOutcome().has_value(); }, 20000));
+    EXPECT_EQ(recordedOutcome()->exitCode, 3);
+}
+#endif
 
 } // namespace pondus::test

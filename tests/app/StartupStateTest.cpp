@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
+#include <fstream>
 
 namespace pondus::test {
 
@@ -159,6 +160,32 @@ TEST_F(WindowTest, ThemeSkinSelectsAThemeByPosition) {
     }
 }
 
+// Without a theme the system's own style lays the window out; Windows' style
+// left the text field of the date pickers a little narrower than the date,
+// and its last digit was cut. Both Changed Since dates show whole.
+TEST_F(WindowTest, WithoutAThemeTheChangedSinceDatesShowWhole) {
+    const QString previousStyle = QApplication::style()->name();
+    QApplication::setStyle("Windows");
+    app.write("Setup.ini", "[File]\r\nTheme_Skin=0\r\n");
+    set("GENERAL", "DEFAULT_TARGET", "CAS CL5000J");
+    open();
+    auto* pages = widget<QStackedWidget>("PageControl1");
+    for (const char* name : {"wwDBDateTimePicker1", "wwDBDateTimePicker2"}) {
+        auto* picker = widget<QDateEdit>(name);
+        for (QWidget* page = picker->parentWidget(); page; page = page->parentWidget())
+            if (page->parentWidget() == pages)
+                pages->setCurrentWidget(page);
+        QApplication::processEvents();
+        auto* field = picker->findChild<QLineEdit*>();
+        // A line edit shows its whole text when 2 pixels on each side and 1
+        // for the cursor are left.
+        EXPECT_GE(field->width(), field->fontMetrics().horizontalAdvance(field->text()) + 5)
+            << name << " shows \"" << field->text().toStdString() << "\"";
+    }
+    window.reset();
+    QApplication::setStyle(previousStyle);
+}
+
 TEST_F(WindowTest, BadWeightBaseEndsTheSetUpAtItsStep) {
     set("GENERAL", "DEFAULT_TARGET", "CAS CL5000J");
     set("GENERAL", "CALCULATION_PLU", "x");
@@ -173,20 +200,81 @@ TEST_F(WindowTest, BadWeightBaseEndsTheSetUpAtItsStep) {
     EXPECT_EQ(stored("CAS CL5000J", "TARGET_FILE"), "<missing>");
 }
 
-TEST_F(WindowTest, MissingPosAliasGivesTwoErrorsAndTheWindowStillOpens) {
-    std::filesystem::remove(app.path() / "Alias.ini");
-    set("GENERAL", "DEFAULT_TARGET", "CAS CL5000J");
-    open();
+namespace {
+
+// A store database the start-up cannot use, and what the one box about it names.
+struct StoreFailure {
+    const char* name;
+    void (*spoil)(const std::filesystem::path& app);
+    std::vector<std::string> named;
+    bool firebird = false;
+};
+
+void PrintTo(const StoreFailure& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class StoreFailureTest : public WindowTest, public ::testing::WithParamInterface<StoreFailure> {};
+
+} // namespace
+
+// Without a usable store database the window says once what is wrong and
+// where it is set, opens its Scale page as always, and SEND says it again;
+// once the database is there, the Options page lists its price levels.
+TEST_P(StoreFailureTest, SaysOnceWhatIsMissingAndOpensTheScalePage) {
+    const StoreFailure& c = GetParam();
+    if (c.firebird)
+        skipWithoutClient(Engine::Firebird);
+    db.exec("INSERT INTO Mas_PriceLevel (M_Code, M_Desc, M_ODesc) VALUES ('P1', 'Retail', '');");
+    const std::string alias = app.read("Alias.ini");
+    c.spoil(app.path());
+    openActive();
+    ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+    for (const std::string& part : c.named)
+        EXPECT_NE(boxes[0].find(part), std::string::npos) << boxes[0] << " lacks " << part;
+    EXPECT_EQ(currentPage()->windowTitle().toStdString(), "Scale");
+    EXPECT_FALSE(widget<QTabBar>("TabStrip")->isVisible());
+    EXPECT_EQ(focused(), "lblISchida1");
+
+    press(Qt::Key_S, Qt::AltModifier);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].rfind("Pondus: ", 0), 0u) << boxes[0];
-    EXPECT_EQ(boxes[1], "Pondus: Cannot perform this operation on a closed dataset.");
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(currentPage()->windowTitle().toStdString(), "Option");
-    // The closed price-level list opens empty.
+    EXPECT_EQ(boxes[1], boxes[0]);
+
+    // Put right, the window needs no restart.
+    app.write("Alias.ini", alias);
+    click("lblISchida2");
+    EXPECT_EQ(boxes.size(), 2u);
+    ASSERT_EQ(currentPage()->windowTitle().toStdString(), "Option");
     auto* priceLevel = widget<LookupCombo>("wwDBLookupCombo1");
     priceLevel->showPopup();
-    EXPECT_EQ(priceLevel->count(), 0);
+    EXPECT_EQ(priceLevel->count(), 1);
     priceLevel->hidePopup();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, StoreFailureTest,
+    ::testing::Values(
+        StoreFailure{
+            "NewFolder",
+            [](const std::filesystem::path& app) { std::filesystem::remove(app / "Alias.ini"); },
+            {"The database alias POSAPP is not defined", "[POSAPP]", "DRIVER", "/Alias.ini"}},
+        StoreFailure{
+            "DamagedDatabase",
+            [](const std::filesystem::path& app) {
+                std::ofstream(app / "Damaged.db", std::ios::binary) << std::string(4096, 'x');
+                std::ofstream(app / "Alias.ini", std::ios::binary | std::ios::trunc)
+                    << "[POSAPP]\r\nDRIVER=SQLITE\r\nDATABASE=Damaged.db\r\n";
+            },
+            {"Damaged.db: file is not a database; the alias POSAPP in ", "/Alias.ini names it"}},
+        StoreFailure{"FirebirdFailure",
+                     [](const std::filesystem::path& app) {
+                         std::ofstream(app / "Alias.ini", std::ios::binary | std::ios::trunc)
+                             << "[POSAPP]\r\nDRIVER=FIREBIRD\r\nDATABASE=Data\\Missing.fdb\r\n";
+                     },
+                     {"Missing.fdb", "; the alias POSAPP in ", "/Alias.ini names it"},
+                     true}),
+    [](const ::testing::TestParamInfo<StoreFailure>& instance) {
+        return std::string(instance.param.name);
+    });
 
 } // namespace pondus::test

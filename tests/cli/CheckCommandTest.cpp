@@ -1,4 +1,5 @@
 #include "cli/CliRun.h"
+#include "cli/TwoItemAppFolder.h"
 #include "support/StoreDatabase.h"
 #include "support/TempFolder.h"
 
@@ -185,4 +186,86 @@ TEST(CliCheck, ATerminalLineShowsTenItemsThenACount) {
 TEST(CliCheck, AnUnknownOptionIsAUsageError) {
     CheckApp folder;
     EXPECT_EQ(folder.check({"--target-file", "x"}).code, 2);
+}
+
+// A target text that names no model (a typo) is found by check and refused by
+// history as by send; what the user typed comes back with its control bytes
+// escaped, never sent raw to the terminal.
+TEST(CliCheck, ATargetThatNamesNoModelIsUnknownToCheckAndHistoryAsToSend) {
+    CheckApp folder;
+    struct Case {
+        std::string typed;
+        std::string shown;
+    } targets[] = {
+        {"CAS CL5000", "CAS CL5000"},
+        {"CAS\x1b[2J\a", "CAS\\x1B[2J\\x07"},
+    };
+    for (const Case& target : targets) {
+        const std::string unknown = "No scale model \"" + target.shown + "\"";
+        Result check = folder.check({"--target", target.typed});
+        EXPECT_EQ(check.code, 1);
+        EXPECT_EQ(check.out, target.shown + ": unknown-model: " + unknown + "\n");
+        Result history =
+            runCli({"--app-dir", folder.app.str(), "history", "--target", target.typed});
+        EXPECT_EQ(history.code, 1);
+        EXPECT_EQ(history.err, "unknown-model: " + unknown + "\n");
+        EXPECT_EQ(history.out, "");
+        Result send = runCli({"--app-dir", folder.app.str(), "send", "--target", target.typed});
+        EXPECT_EQ(send.code, 1);
+        EXPECT_NE(send.err.find(unknown), std::string::npos) << send.err;
+        EXPECT_EQ((check.out + history.err + send.out + send.err).find('\x1b'), std::string::npos);
+    }
+}
+
+// A guard percentage below 0 or above 1,000 is a mistake that would turn the
+// guard off or make it pass anything; a negative number of sends to keep
+// would delete every kept file. Each is a bad setting, which refuses a
+// guarded send.
+TEST(CliCheck, GuardAndKeptSendSettingsOutOfRangeAreBadSettings) {
+    struct Case {
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"PRICE_GUARD_PERCENT", "-1"},    {"PRICE_GUARD_PERCENT", "1001"},
+        {"PRICE_GUARD_PERCENT", "abc"},   {"ITEMS_GUARD_PERCENT", "-50"},
+        {"ITEMS_GUARD_PERCENT", "10000"}, {"HISTORY_KEEP_SENDS", "-5"},
+        {"HISTORY_KEEP_SENDS", "five"},
+    };
+    for (const Case& c : cases) {
+        TwoItemAppFolder folder{Engine::Sqlite};
+        auto cli = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), {"--app-dir", folder.app.str()});
+            return runCli(args);
+        };
+        ASSERT_EQ(cli({"config", "set", "GENERAL", c.key, c.value}).code, 0);
+        Result result = cli({"check"});
+        EXPECT_EQ(result.code, 1) << c.key << "=" << c.value;
+        EXPECT_NE(result.out.find(std::string("bad-setting: [GENERAL] ") + c.key + ": '" + c.value +
+                                  "' is not a "),
+                  std::string::npos)
+            << result.out;
+        Result send = cli({"send", "--guard"});
+        EXPECT_EQ(send.code, 1) << c.key << "=" << c.value;
+        EXPECT_NE(send.err.find("bad-setting"), std::string::npos) << send.err;
+        EXPECT_FALSE(std::filesystem::exists(folder.app.path() / "Data/Scale/BC815.txt"))
+            << c.key << "=" << c.value;
+    }
+}
+
+TEST(CliCheck, ANegativeNumberOfSendsToKeepDeletesNoKeptFiles) {
+    TwoItemAppFolder folder{Engine::Sqlite};
+    auto cli = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"--app-dir", folder.app.str()});
+        return runCli(args);
+    };
+    ASSERT_EQ(cli({"send"}).code, 0);
+    ASSERT_EQ(cli({"send"}).code, 0);
+    ASSERT_EQ(cli({"config", "set", "GENERAL", "HISTORY_KEEP_SENDS", "-5"}).code, 0);
+    Result third = cli({"send"});
+    EXPECT_EQ(third.code, 0) << third.err;
+    EXPECT_NE(third.err.find("HISTORY_KEEP_SENDS"), std::string::npos) << third.err;
+    for (const char* run : {"1", "2", "3"}) {
+        Result restore = cli({"restore", "--target", "BIZERBA BC-815", "--run", run, "--dry-run"});
+        EXPECT_EQ(restore.code, 0) << "run " << run << ": " << restore.err;
+    }
 }

@@ -286,3 +286,16 @@ TEST_F(CodePageAppFolder, SettingsStoredReadBack) {
     EXPECT_EQ(names, (std::set<std::string>{"Maerkte",
                                             shop.path.parent_path().filename().generic_string()}));
 }
+
+// The demo maker takes its folder from the command line as the shop names it:
+// the demo is made in that folder, and no folder of another name appears.
+TEST(CodePageDemo, TheDemoIsMadeInTheFolderNamed) {
+    TempFolder root;
+    std::optional<AppFolder> folder = codePageFolder(root.path());
+    if (!folder)
+        GTEST_SKIP() << "The ANSI code page has no name for the folder";
+    ASSERT_EQ(runProgram(PONDUS_MAKE_DEMO, {folder->name}), 0);
+    EXPECT_TRUE(fs::is_regular_file(folder->path / "Scale.ini"));
+    for (const auto& entry : fs::directory_iterator(root.path()))
+        EXPECT_EQ(entry.path(), folder->path.parent_path());
+}

@@ -78,21 +78,32 @@ std::map<std::string, std::set<std::string>> helpOfEveryCommand() {
     return found;
 }
 
-// The README's summary of the command line: the fenced block whose lines
-// start "pondus-cli", a line indented under one continuing it.
-std::vector<std::string> readmeSummary() {
-    std::istringstream lines(readFile(PONDUS_README));
+// A text's summary of the command line: from the first line that starts with
+// the program's name and "[--app-dir DIR]" (after the text's indent) to the
+// next line that is empty or a fence; a line indented further continues the
+// one before. The README has it fenced; README-windows.txt indented, with
+// CR LF line ends.
+struct Summary {
+    const char* file;
+    std::string program;
+    std::string indent;
+};
+
+std::vector<std::string> summaryIn(const Summary& text) {
+    std::istringstream lines(readFile(text.file));
     std::vector<std::string> block;
-    bool inFence = false;
+    const std::string command = text.indent + text.program + " ";
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("```", 0) == 0) {
-            if (inFence && !block.empty() && block[0].rfind("pondus-cli [--app-dir DIR]", 0) == 0)
-                break;
-            inFence = !inFence;
-            block.clear();
-        } else if (inFence && line.rfind("pondus-cli", 0) == 0) {
-            block.push_back(line);
-        } else if (inFence && !block.empty()) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (block.empty()) {
+            if (line.rfind(command + "[--app-dir DIR]", 0) == 0)
+                block.push_back(line.substr(text.indent.size()));
+        } else if (line.empty() || line.rfind("```", 0) == 0) {
+            break;
+        } else if (line.rfind(command, 0) == 0) {
+            block.push_back(line.substr(text.indent.size()));
+        } else {
             block.back() += " " + line;
         }
     }
@@ -216,6 +227,32 @@ TEST(CommandLine, AUsageErrorIsOneLineThatSaysWhatWasWrong) {
     }
 }
 
+// Seconds and run numbers are whole numbers in range, nothing taken for one.
+TEST(CommandLine, SecondsAndRunNumbersAreWholeNumbersInRange) {
+    const std::string seconds = ": needs whole seconds from 0 to 86400, not ";
+    const std::string run = "pondus-cli restore: --run: needs a run number from 1 to "
+                            "9223372036854775807, not ";
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{"send", "--wait-link", ""}, "pondus-cli send: --wait-link" + seconds},
+        {{"send", "--wait-link", "1.5"}, "pondus-cli send: --wait-link" + seconds + "1.5"},
+        {{"send", "--wait-lock", "86401"}, "pondus-cli send: --wait-lock" + seconds + "86401"},
+        {{"restore", "--target", "CAS CL5000J", "--wait-lock=-1"},
+         "pondus-cli restore: --wait-lock" + seconds + "-1"},
+        {{"restore", "--target", "CAS CL5000J", "--run", "99999999999999999999"},
+         run + "99999999999999999999"},
+        {{"restore", "--target", "CAS CL5000J", "--run", "0"}, run + "0"},
+        {{"restore", "--target", "CAS CL5000J", "--run", "7\x1b[2J"}, run + "7\\x1B[2J"},
+    };
+    for (const Case& c : cases) {
+        Result result = runCli(c.args);
+        EXPECT_EQ(result.code, 2) << c.line;
+        EXPECT_EQ(result.err, c.line + "\n");
+    }
+}
+
 // Texts are bytes: a value reaches the command as given, with bytes that are
 // no UTF-8, brackets and braces that CLI11 could read as a list.
 TEST(CommandLine, ValuesPassThroughAsGiven) {
@@ -241,21 +278,26 @@ TEST(CommandLine, ValuesPassThroughAsGiven) {
     EXPECT_NE(send.err.find("\"\xC9[A,B]\""), std::string::npos) << send.err;
 }
 
-// The summary in the README and the help list the same commands, and each
-// command the same options with the same values.
-TEST(CommandLine, TheReadmeSummaryMatchesTheHelp) {
-    std::vector<std::string> summary = readmeSummary();
-    ASSERT_FALSE(summary.empty()) << "no summary of pondus-cli in " << PONDUS_README;
-    std::map<std::string, std::set<std::string>> readme;
-    for (const std::string& line : summary)
-        addReadmeLine(line, readme);
-    std::map<std::string, std::set<std::string>> help = helpOfEveryCommand();
-    for (const auto& [command, options] : help) {
-        ASSERT_TRUE(readme.count(command)) << "the README has no line of \"" << command << "\"";
-        EXPECT_EQ(readme[command], options) << "the options of \"" << command << "\"";
+// The summaries in the README and in README-windows.txt and the help list the
+// same commands, and each command the same options with the same values.
+TEST(CommandLine, TheReadmeSummariesMatchTheHelp) {
+    const std::map<std::string, std::set<std::string>> help = helpOfEveryCommand();
+    const Summary summaries[] = {{PONDUS_README, "pondus-cli", ""},
+                                 {PONDUS_README_WINDOWS, "pondus-cli.exe", "    "}};
+    for (const Summary& text : summaries) {
+        SCOPED_TRACE(text.file);
+        std::vector<std::string> summary = summaryIn(text);
+        ASSERT_FALSE(summary.empty()) << "no summary of " << text.program;
+        std::map<std::string, std::set<std::string>> readme;
+        for (const std::string& line : summary)
+            addReadmeLine(line, readme);
+        for (const auto& [command, options] : help) {
+            ASSERT_TRUE(readme.count(command)) << "no line of \"" << command << "\"";
+            EXPECT_EQ(readme[command], options) << "the options of \"" << command << "\"";
+        }
+        for (const auto& [command, options] : readme)
+            EXPECT_TRUE(help.count(command)) << "the help has no command \"" << command << "\"";
     }
-    for (const auto& [command, options] : readme)
-        EXPECT_TRUE(help.count(command)) << "the help has no command \"" << command << "\"";
 }
 
 #ifndef _WIN32

@@ -4,6 +4,7 @@
 #include "shell/History.h"
 #include "support/Process.h"
 #include "support/StoreDatabase.h"
+#include "support/SystemText.h"
 #include "support/TempFolder.h"
 
 #include <cstdlib>
@@ -308,7 +309,7 @@ TEST_P(CliHistory, FilesSwitchedInAreRecordedWhenTheLinkProgramCannotStart) {
     json entry = history({"--last", "1"})[0];
     EXPECT_EQ(entry["outcome"], "error");
     EXPECT_EQ(entry["message"], "Cannot start program " + app.str() +
-                                    "\\Scale\\Cas\\CasLink.exe: No such file or directory.");
+                                    "\\Scale\\Cas\\CasLink.exe: " + missingFileText() + ".");
     ASSERT_EQ(entry["files"].size(), 2u);
     EXPECT_EQ(entry["files"][0]["sha256"], sha256Hex(app.read("Scale/CAS/PLU-Down-CL5000J.txt")));
     EXPECT_EQ(entry["files"][1]["sha256"], sha256Hex(app.read("Scale/CAS/Plu-Down2-CL5000J.txt")));

@@ -5,6 +5,7 @@
 #include "support/StoreDatabase.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -37,12 +38,15 @@ protected:
     // The real program, killed just before it renames a file to a name that
     // ends with renameEnd.
     int killedSend(const std::string& renameEnd) {
+        return killedRun(renameEnd, {"send", "--target", "CAS CL5000J", "--no-launch"});
+    }
+    int killedRun(const std::string& renameEnd, std::vector<std::string> args) {
         std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
         setEnvironment("ASAN_OPTIONS", (asan + ":verify_asan_link_order=0").c_str());
         setEnvironment("PONDUS_KILL_AT_RENAME", renameEnd.c_str());
         setEnvironment("LD_PRELOAD", PONDUS_KILL_AT_RENAME);
-        int code = runProgram(
-            PONDUS_CLI, {"--app-dir", app.str(), "send", "--target", "CAS CL5000J", "--no-launch"});
+        args.insert(args.begin(), {"--app-dir", app.str()});
+        int code = runProgram(PONDUS_CLI, args);
         setEnvironment("LD_PRELOAD", nullptr);
         setEnvironment("PONDUS_KILL_AT_RENAME", nullptr);
         setEnvironment("ASAN_OPTIONS", asan.empty() ? nullptr : asan.c_str());
@@ -129,4 +133,48 @@ TEST_F(InterruptedSend, ASendRemovesTheFoldersOfKilledDryRunsAndNothingElse) {
     EXPECT_EQ(std::count(left.begin(), left.end(), "pondus-dry-run-1234"), 0);
     EXPECT_EQ(std::count(left.begin(), left.end(), "other-program"), 1);
     EXPECT_EQ(std::count(left.begin(), left.end(), "pondus-dry-run-note.txt"), 1);
+}
+
+// A settings store killed before it put its new file in place leaves its
+// temporary; the next store removes it, and so does the next send.
+TEST_F(InterruptedSend, TheTemporariesOfKilledSettingsStoresGo) {
+    const std::vector<std::string> store{"config", "set", "GENERAL", "NOTE", "x"};
+    auto settingsTemporaries = [&] {
+        std::vector<std::string> names = app.entries();
+        return std::count_if(names.begin(), names.end(), [](const std::string& name) {
+            return name.starts_with("Scale.ini.") && name.ends_with(".tmp");
+        });
+    };
+    for (const char* next : {"config", "send"}) {
+        SCOPED_TRACE(next);
+        ASSERT_EQ(killedRun("Scale.ini", store), -1);
+        ASSERT_EQ(settingsTemporaries(), 1);
+        ASSERT_EQ(std::string(next) == "send"
+                      ? cli({"send", "--target", "CAS CL5000J", "--no-launch"})
+                      : cli(store),
+                  0);
+        EXPECT_EQ(settingsTemporaries(), 0);
+    }
+}
+
+// A restore killed between its two files is finished by the next run as the
+// restore it was, from the run it put back.
+TEST_F(InterruptedSend, AKilledRestoreIsRecoveredAsARestore) {
+    db->exec("UPDATE Mas_Stock_Price SET M_Price = 32.9;");
+    ASSERT_EQ(cli({"send", "--target", "CAS CL5000J", "--no-launch"}), 0);
+    const json restored = history()[0]["run"];
+    db->exec("UPDATE Mas_Stock_Price SET M_Price = 25;");
+    ASSERT_EQ(cli({"send", "--target", "CAS CL5000J", "--no-launch"}), 0);
+
+    ASSERT_EQ(
+        killedRun("Plu-Down2-CL5000J.txt", {"restore", "--target", "CAS CL5000J", "--no-launch"}),
+        -1);
+    std::string warning;
+    ASSERT_EQ(cli({"send", "--target", "BIZERBA BC-815"}, &warning), 0);
+    const json recovered = history()[1];
+    EXPECT_EQ(recovered["outcome"], "recovered");
+    EXPECT_EQ(recovered["restored_from"], restored);
+    const std::string said = "The restore of run " + restored.dump() + " to CAS CL5000J started ";
+    EXPECT_EQ(recovered["message"].get<std::string>().rfind(said, 0), 0u) << recovered["message"];
+    EXPECT_EQ(warning.rfind(said, 0), 0u) << warning;
 }

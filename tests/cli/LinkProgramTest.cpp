@@ -144,6 +144,29 @@ TEST_F(LinkProgram, ALinkProgramThatRunsOnPastTheWaitRefusesTheRunNamingIt) {
     EXPECT_EQ(waitForRunningLink(app.str(), Cas, 0.5, "send"), std::nullopt) << "once it ended";
 }
 
+TEST_F(LinkProgram, SendAndRestoreWaitForARunningLinkProgramAsLongAsForTheLockAndRecordTheRefusal) {
+    standIn("RUN_SECONDS=60\r\n");
+    fs::current_path(app.path());
+    std::string program = (app.path() / "Scale" / "CAS" / "CasLink.exe").string();
+    WaitedProgram run = startProgramAndWait(program, {}, 0);
+    ASSERT_FALSE(run.error) << run.error.message();
+    ASSERT_EQ(recordLinkProcess(app.str(), {run.processId, Cas, program, "2026-12-13T08:30:00"}),
+              std::nullopt);
+
+    for (const char* command : {"send", "restore"}) {
+        Result result = cli({command, "--target", Cas, "--wait-lock", "1"});
+        EXPECT_NE(result.code, 0) << command;
+        std::string refusal = "still runs after 1 s: the " + std::string(command) + " is refused";
+        EXPECT_NE(result.err.find(refusal), std::string::npos) << result.err;
+        json last = lastRunOf(app.path());
+        EXPECT_EQ(last["outcome"], "refused") << command;
+        EXPECT_NE(last["message"].get<std::string>().find(refusal), std::string::npos)
+            << last.dump();
+    }
+    EXPECT_EQ(starts(), 1u) << "a second link program was started beside the running one";
+    endLinkProgram(run.processId);
+}
+
 // The demo app folder with its BC4000 section's TARGET_LOG_FILE removed; the
 // single-instance lock in a temporary folder of the test's own.
 TEST(LinkLog, AWaitedBc4000SendRecordsItsOwnDriversLogWhenItsSectionNamesNone) {

@@ -20,24 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Result runCliIn(const fs::path& app, std::vector<std::string> args) {
-    args.insert(args.begin(), {"--app-dir", app.string()});
-    return runCli(args);
-}
-
-json historyOf(const fs::path& app) {
-    Result result = runCliIn(app, {"history", "--json"});
-    EXPECT_EQ(result.code, 0) << result.err;
-    return json::parse(result.out);
-}
-
-void installStandIn(const fs::path& place) {
-    fs::create_directories(place.parent_path());
-    fs::copy_file(fs::path(PONDUS_STANDINS_DIR) / "CasLink.exe", place,
-                  fs::copy_options::overwrite_existing);
-    fs::permissions(place, fs::perms::owner_all, fs::perm_options::add);
-}
-
 void execSql(const fs::path& database, const std::string& sql) {
     try {
         pondus::sqlite::Database db(database, pondus::sqlite::Access::ReadWrite);
@@ -54,8 +36,15 @@ protected:
     TwoItemAppFolder folder{GetParam()};
     TempFolder& app = folder.app;
 
-    LinkWait() { installStandIn(app.path() / "Scale" / "CAS" / "CasLink.exe"); }
+    LinkWait() { folder.installCasStandIn(); }
     Result cli(std::vector<std::string> args) { return runCliIn(app.path(), std::move(args)); }
+    // Two CAS sends that differ in price; run 1 keeps the files of the first.
+    void twoCasSends() {
+        folder.db->exec("UPDATE Mas_Stock_Price SET M_Price = 32.9;");
+        ASSERT_EQ(cli({"send", "--target", "CAS CL5000J"}).code, 0);
+        folder.db->exec("UPDATE Mas_Stock_Price SET M_Price = 25;");
+        ASSERT_EQ(cli({"send", "--target", "CAS CL5000J"}).code, 0);
+    }
 };
 
 } // namespace
@@ -70,7 +59,7 @@ TEST_P(LinkWait, TheOutcomeOfTheLinkProgramDecidesTheExitStatusAndIsRecorded) {
         json logLines;
         const char* said;
     } cases[] = {
-        {"EXIT_CODE=3\r\nLOG_FILE=Log\\Temp\\IshidaDrvLog.log\r\nLOG_LINE=PLU 1001 refused\r\n"
+        {"EXIT_CODE=3\r\nLOG_FILE=Scale\\CAS\\Link.log\r\nLOG_LINE=PLU 1001 refused\r\n"
          "LOG_LINE=scale offline\r\n",
          "10",
          1,
@@ -78,10 +67,13 @@ TEST_P(LinkWait, TheOutcomeOfTheLinkProgramDecidesTheExitStatusAndIsRecorded) {
          false,
          {"PLU 1001 refused", "scale offline"},
          "The link program exited with status 3"},
-        {"RUN_SECONDS=5\r\n", "0.5", 1, nullptr, true, json::array(),
+        {"RUN_SECONDS=5\r\n", "1", 1, nullptr, true, json::array(),
          "The link program was still running after "},
         {"", "10", 0, 0, false, json::array(), "The link program exited with status 0"},
     };
+    // The CAS link program keeps no log unless its section names one.
+    ASSERT_EQ(cli({"config", "set", "CAS CL5000J", "TARGET_LOG_FILE", "Scale\\CAS\\Link.log"}).code,
+              0);
     for (const Case& c : cases) {
         app.write("standin.ini", std::string("[STANDIN]\r\n") + c.standIn);
         Result result = cli({"send", "--target", "CAS CL5000J", "--wait-link", c.wait});
@@ -134,6 +126,76 @@ TEST_P(LinkWait, TheGuardRefusesAJumpedPriceAndAnEmptyStockAndLeavesTheFiles) {
     }
     // The same target without the guard goes out as before.
     EXPECT_EQ(cli({"send"}).code, 0);
+}
+
+// A CAS send switches in two files; a kept run that names one of them, or
+// whose recorded and kept files differ in number, is damaged, and putting it
+// back would leave the scale a pair that no send wrote.
+TEST_P(LinkWait, AKeptRunWithoutTheWholePairIsRefusedAsDamagedAndNothingIsSwitched) {
+    const char* damages[] = {
+        "DELETE FROM RunFiles WHERE RunId = 1 AND Position = 1;"
+        " DELETE FROM KeptFiles WHERE RunId = 1 AND Position = 1;",
+        "DELETE FROM RunFiles WHERE RunId = 1 AND Position = 1;",
+        "DELETE FROM KeptFiles WHERE RunId = 1 AND Position = 1;",
+    };
+    const fs::path history = app.path() / "Log" / "History.db";
+    twoCasSends();
+    const fs::path intact = folder.temp.path() / "History.db";
+    fs::copy_file(history, intact);
+    for (const char* damage : damages) {
+        fs::copy_file(intact, history, fs::copy_options::overwrite_existing);
+        execSql(history, damage);
+        const std::string scale = app.read("Scale/CAS/PLU-Down-CL5000J.txt");
+        const std::string list = app.read("Scale/CAS/Plu-Down2-CL5000J.txt");
+        Result result = cli({"restore", "--target", "CAS CL5000J", "--run", "1"});
+        EXPECT_EQ(result.code, 1) << damage;
+        EXPECT_NE(result.err.find("Run 1 cannot be restored to CAS CL5000J: its entry in the send"
+                                  " history is damaged"),
+                  std::string::npos)
+            << damage << result.err;
+        EXPECT_EQ(result.out, "") << damage;
+        EXPECT_EQ(app.read("Scale/CAS/PLU-Down-CL5000J.txt"), scale) << damage;
+        EXPECT_EQ(app.read("Scale/CAS/Plu-Down2-CL5000J.txt"), list) << damage;
+        EXPECT_EQ(historyOf(app.path())[0]["outcome"], "refused") << damage;
+    }
+}
+
+// The old run recorded its link program by an absolute name in the folder it
+// ran in; a copy of the folder, or the folder moved, starts its own program.
+TEST_P(LinkWait, ARestoreStartsTheLinkProgramOfTheFolderItRunsIn) {
+    // Files named relative to the app folder go where the folder goes.
+    ASSERT_EQ(
+        cli({"config", "set", "CAS CL5000J", "TARGET_FILE", "Scale\\CAS\\PLU-Down-CL5000J.txt"})
+            .code,
+        0);
+    twoCasSends();
+    const fs::path elsewhere = folder.temp.path() / "elsewhere";
+    const fs::path program = app.path() / "Scale" / "CAS" / "CasLink.exe";
+    const fs::path aside = folder.temp.path() / "CasLink.exe";
+    for (bool copied : {true, false}) {
+        const char* how = copied ? "copied" : "moved";
+        // A copy without the first folder's program: only the program that the
+        // settings name in the second folder starts.
+        if (copied) {
+            fs::copy(app.path(), elsewhere, fs::copy_options::recursive);
+            fs::rename(program, aside);
+        } else {
+            fs::rename(app.path(), elsewhere);
+        }
+        Result result = runCliIn(
+            elsewhere, {"restore", "--target", "CAS CL5000J", "--run", "1", "--wait-link", "20"});
+        EXPECT_EQ(result.code, 0) << how << result.err;
+        json link = historyOf(elsewhere)[0]["link_program"];
+        EXPECT_TRUE(link["program"].get<std::string>().starts_with(elsewhere.string()))
+            << how << link;
+        EXPECT_EQ(link["exit_code"], 0) << how;
+        if (copied) {
+            fs::remove_all(elsewhere);
+            fs::rename(aside, program);
+        } else {
+            fs::rename(elsewhere, app.path());
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LinkWait, ::testing::Values(Engine::Sqlite, Engine::Firebird),

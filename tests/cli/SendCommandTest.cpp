@@ -4,6 +4,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/Process.h"
 #include "support/StoreDatabase.h"
+#include "support/SystemText.h"
 #include "support/TempFolder.h"
 
 #include <chrono>
@@ -219,48 +220,36 @@ TEST_F(CliSend, UsageErrors) {
     EXPECT_FALSE(std::filesystem::exists(app.path() / "Data" / "Scale" / "BC815.txt"));
 }
 
-TEST_F(CliSend, AnotherInstanceHoldingTheLockIsAFailure) {
+// The window's single-instance lock keeps out a second window, not a send.
+TEST_F(CliSend, ASendAndAConversionRunWhileAWindowIsOpen) {
     withDatabase();
     std::unique_ptr<InstanceLock> lock = InstanceLock::acquire("POS_SCALE_BRIDGE");
     ASSERT_TRUE(lock);
     for (const char* command : {"send", "convert"}) {
         Result result = cli({command});
-        EXPECT_EQ(result.code, 1);
-        EXPECT_EQ(result.err,
-                  "Another instance of Pondus is running (lock POS_SCALE_BRIDGE is held)\n");
+        EXPECT_EQ(result.err.find("Another instance"), std::string::npos) << result.err;
     }
-    EXPECT_FALSE(std::filesystem::exists(app.path() / "Data" / "Scale" / "BC815.txt"));
-    lock.reset();
-    EXPECT_EQ(cli({"send"}).code, 0);
+    EXPECT_EQ(file("BC815.txt").substr(0, 5), "1001,");
+    EXPECT_EQ(runProgram(PONDUS_CLI, {"--app-dir", app.str(), "send"}), 0);
 }
 
 #ifndef _WIN32
-// The lock's file stands in a folder that others can write to.
-TEST_F(CliSend, SymbolicLinkAtTheInstanceLocksNameIsAnErrorNamingIt) {
+// The lock's file stands in a folder that others may write to.
+TEST_F(CliSend, SymbolicLinkAtTheAppFolderLocksNameIsAnErrorNamingIt) {
     withDatabase();
-    const std::filesystem::path lockFile = app.path() / "POS_SCALE_BRIDGE";
+    const std::filesystem::path lockFile = app.path() / "Pondus.lock";
     const std::filesystem::path target = app.path() / "target";
+    std::filesystem::remove(lockFile);
     std::filesystem::create_symlink(target, lockFile);
     Result result = cli({"send"});
     EXPECT_EQ(result.code, 1);
-    EXPECT_EQ(result.err, "The lock file " + lockFile.string() + " is a symbolic link.\n");
+    EXPECT_NE(result.err.find("The lock file " + lockFile.string() + " is a symbolic link"),
+              std::string::npos)
+        << result.err;
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target)));
     EXPECT_FALSE(std::filesystem::exists(app.path() / "Data" / "Scale" / "BC815.txt"));
 }
 #endif
-
-TEST_F(CliSend, TheProgramIsRefusedWhileAnotherInstanceHoldsTheLock) {
-    withDatabase();
-    std::vector<std::string> send = {"--app-dir", app.str(), "send"};
-    {
-        std::unique_ptr<InstanceLock> lock = InstanceLock::acquire("POS_SCALE_BRIDGE");
-        ASSERT_TRUE(lock);
-        EXPECT_EQ(runProgram(PONDUS_CLI, send), 1);
-        EXPECT_FALSE(std::filesystem::exists(app.path() / "Data" / "Scale" / "BC815.txt"));
-    }
-    EXPECT_EQ(runProgram(PONDUS_CLI, send), 0);
-    EXPECT_EQ(file("BC815.txt").substr(0, 5), "1001,");
-}
 
 TEST_F(CliSend, ProgressBarOnlyOnATerminal) {
     withDatabase();
@@ -294,7 +283,7 @@ TEST_F(CliSend, ConvertRunsTheTextConversion) {
     std::string target = (app.path() / "Out.txt").string();
     result = cli({"convert", "--source-file", "Missing.txt", "--target-file", target});
     EXPECT_EQ(result.code, 1);
-    EXPECT_EQ(result.err, "Cannot open file \"Missing.txt\". No such file or directory.\n");
+    EXPECT_EQ(result.err, "Cannot open file \"Missing.txt\". " + missingFileText() + ".\n");
 }
 
 TEST_F(CliSend, NoLaunchPrintsTheCommandLineInsteadOfStartingIt) {
@@ -323,8 +312,8 @@ TEST_F(CliSend, ALinkProgramThatCannotBeStartedIsAFailure) {
     for (const Case& c : cases) {
         Result result = cli({"send", "--target", c.target});
         EXPECT_EQ(result.code, 1) << c.target;
-        EXPECT_EQ(result.err, "Cannot start program " + app.str() + c.program +
-                                  ": No such file or directory.\n");
+        EXPECT_EQ(result.err, "Cannot start program " + app.str() + c.program + ": " +
+                                  missingFileText() + ".\n");
         EXPECT_EQ(result.out, "");
         EXPECT_NE(app.read(c.scaleFile).find("\r\n"), std::string::npos) << c.target;
     }

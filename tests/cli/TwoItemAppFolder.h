@@ -38,6 +38,15 @@ public:
                  "('L1', 32.9, 29.9, 'P1', 1, 1, 'F', 'F');\n"
                  "INSERT INTO Mas_Stock_Weight (M_PluLinkID, M_Status) VALUES ('L2', '10051');");
     }
+    // The CAS link program stood in for, told how to behave by the app
+    // folder's standin.ini.
+    void installCasStandIn() const {
+        std::filesystem::path place = app.path() / "Scale" / "CAS" / "CasLink.exe";
+        std::filesystem::copy_file(std::filesystem::path(PONDUS_STANDINS_DIR) / "CasLink.exe",
+                                   place, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::permissions(place, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add);
+    }
     ~TwoItemAppFolder() {
         setEnvironment("TMPDIR", savedTmpdir.empty() ? nullptr : savedTmpdir.c_str());
     }

@@ -3,6 +3,7 @@
 // from a program folder of its own, in a process of its own: a process loads
 // the client once. The stand-in's error names the copy that was loaded.
 #include "support/Process.h"
+#include "support/SystemText.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>
@@ -185,7 +186,7 @@ TEST_F(FirebirdClientSearch, ProgramFolderBeatsRegistryBeatsSearchPath) {
 
 // Without a client anywhere, the error names each place looked in.
 TEST_F(FirebirdClientSearch, MissingClientErrorNamesEveryPlace) {
-    const std::string notThere = ": No such file or directory";
+    const std::string notThere = ": " + pondus::test::missingFileText();
     struct Case {
         bool registryNamesFirebird;
         std::vector<std::string> registryLines;
@@ -220,4 +221,29 @@ TEST_F(FirebirdClientSearch, IncompleteClientIsNamedWithWhatItLacks) {
     EXPECT_EQ(openThroughProbe(true), "Cannot load the Firebird client library fbclient.dll\n" +
                                           (program / "fbclient.dll").string() +
                                           " lacks the entry point fb_shutdown");
+}
+
+// A 32-bit client, a 32-bit Firebird's, is named as such wherever it is found,
+// and the places after it are still looked in.
+TEST_F(FirebirdClientSearch, ThirtyTwoBitClientIsNamedAndPassedOver) {
+    const auto thirtyTwoBit = [](const fs::path& place) {
+        return (place / "fbclient.dll").string() +
+               " is a 32-bit library; Pondus needs the 64-bit Firebird client: install the "
+               "64-bit client, or put its fbclient.dll beside pondus.exe";
+    };
+    put(program, PONDUS_FBCLIENT_STANDIN_32BIT);
+    put(firebird, PONDUS_FBCLIENT_STANDIN_32BIT);
+    put(path);
+    EXPECT_EQ(openThroughProbe(true), "Cannot open the database store.fdb: Firebird stand-in " +
+                                          (path / "fbclient.dll").string() + ": error " +
+                                          std::to_string(isc_unavailable));
+
+    fs::remove(path / "fbclient.dll");
+    std::vector<std::string> lines = linesOf(openThroughProbe(true));
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "Cannot load the Firebird client library fbclient.dll");
+    EXPECT_EQ(lines[1],
+              "Looked in the program's folder " + program.string() + ": " + thirtyTwoBit(program));
+    EXPECT_EQ(lines[2], "Looked in the Firebird installation that the registry names, " +
+                            firebird.string() + ": " + thirtyTwoBit(firebird));
 }

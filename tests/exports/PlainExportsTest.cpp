@@ -1,4 +1,5 @@
 #include "exports/ExportFixture.h"
+#include "support/SystemText.h"
 
 using namespace pondus;
 using namespace pondus::test;
@@ -528,7 +529,7 @@ TEST_P(PlainExport, UnwritableTargetFileEndsTheExport) {
     ASSERT_EQ(runSend(request, session, frontend, starter), SendResult::Failed);
     EXPECT_EQ(frontend.boxes,
               std::vector<std::string>{"Pondus: Cannot create file \"" + request.targetFile +
-                                       "\". " + FolderIsAFileMessage + "."});
+                                       "\". " + folderIsAFileText() + "."});
     EXPECT_TRUE(frontend.restored());
 }
 

@@ -3,14 +3,18 @@
 #include "settings/IniFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/RecordingFrontend.h"
+#include "support/SystemText.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <optional>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 using namespace pondus;
-using pondus::test::RecordingFrontend;
-using pondus::test::TempFolder;
+using namespace pondus::test;
 
 namespace {
 
@@ -174,7 +178,7 @@ TEST_F(TextConversion, MissingInputIsReportedAndNoOutputIsCreated) {
                            (folder.path() / "Out.txt").string()};
     EXPECT_FALSE(runTextConversion(request, settings, frontend));
     EXPECT_EQ(frontend.boxes, std::vector<std::string>{"Pondus: Cannot open file \"" + missing +
-                                                       "\". No such file or directory."});
+                                                       "\". " + missingFileText() + "."});
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "Out.txt"));
 }
 
@@ -200,8 +204,8 @@ TEST_F(TextConversion, AnInputThatCannotBeReadOrAFullDiskLeavesTheEarlierOutput)
         {(folder.path() / "Data").string(), 0,
 #ifdef _WIN32
          // Windows refuses to open a folder as a file; POSIX opens it and refuses the read.
-         "Pondus: Cannot open file \"" + (folder.path() / "Data").string() +
-             "\". Permission denied."},
+         "Pondus: Cannot open file \"" + (folder.path() / "Data").string() + "\". " +
+             windowsText(ERROR_ACCESS_DENIED) + "."},
 #else
          "Pondus: Cannot read file \"" + (folder.path() / "Data").string() + "\". Is a directory."},
 #endif
@@ -250,6 +254,6 @@ TEST_F(TextConversion, UnwritableOutputIsReported) {
                            target};
     EXPECT_FALSE(runTextConversion(request, settings, frontend));
     EXPECT_EQ(frontend.boxes, std::vector<std::string>{"Pondus: Cannot create file \"" + target +
-                                                       "\". " + test::FolderIsAFileMessage + "."});
+                                                       "\". " + folderIsAFileText() + "."});
     EXPECT_FALSE(frontend.progressShown);
 }

@@ -1,5 +1,5 @@
 #include "base/Error.h"
-#include "platform/FileLock.h"
+#include "platform/FolderLock.h"
 #include "platform/Platform.h"
 #include "support/Process.h"
 #include "support/TempFolder.h"
@@ -44,8 +44,7 @@ TEST(LockFile, SymbolicLinkAtTheLocksNameIsRefusedAndCreatesNothingAtItsTarget) 
         fs::path lockFile;
         std::function<void()> take;
     } cases[] = {
-        {"settings lock", folder.path() / "Scale.ini.lock",
-         [&] { FileLock::acquire(folder.path() / "Scale.ini"); }},
+        {"folder lock", folder.path() / "Pondus.lock", [&] { FolderLock::acquire(folder.path()); }},
         {"instance lock", folder.path() / "POS_SCALE_BRIDGE",
          [] { InstanceLock::acquire("POS_SCALE_BRIDGE"); }},
     };

@@ -1,6 +1,7 @@
 #include "base/Error.h"
 #include "platform/DetachedStarter.h"
 #include "platform/Platform.h"
+#include "support/SystemText.h"
 #include "support/TempFolder.h"
 
 #include <chrono>
@@ -41,7 +42,7 @@ TEST(StartProgram, TheStarterNamesTheProgramAndTheReason) {
         ADD_FAILURE() << "a missing program was started";
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "Cannot start program " + program + ": No such file or directory");
+                  "Cannot start program " + program + ": " + missingFileText());
     }
 }
 

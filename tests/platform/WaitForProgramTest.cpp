@@ -1,6 +1,7 @@
 #include "base/Error.h"
 #include "platform/Platform.h"
 #include "platform/WaitingStarter.h"
+#include "support/SystemText.h"
 #include "support/TempFolder.h"
 
 #include <chrono>
@@ -148,7 +149,7 @@ TEST_F(WaitForProgram, AProgramThatCannotBeStartedFailsWithItsNameAndTheReason) 
         ADD_FAILURE() << "a missing program was started";
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "Cannot start program " + missing + ": No such file or directory");
+                  "Cannot start program " + missing + ": " + missingFileText());
     }
     EXPECT_FALSE(starter.outcome());
 }

@@ -223,11 +223,11 @@ TEST(IniFile, ReadOnlyFileIsNotWrittenAndStaysWhole) {
 }
 
 #ifndef _WIN32
-// The lock beside the file is a file of its own only where it is not a mutex.
+// The folder's lock file, beside the settings (a symbolic link needs privileges on Windows).
 TEST(IniFile, SymbolicLinkAtTheLockFilesNameIsAnErrorNamingItAndNothingIsWritten) {
     TempFolder folder;
     auto path = folder.write("Scale.ini", "[S]\r\nK=1\r\n");
-    const std::filesystem::path lockFile = folder.path() / "Scale.ini.lock";
+    const std::filesystem::path lockFile = folder.path() / "Pondus.lock";
     const std::filesystem::path target = folder.path() / "target";
     std::filesystem::create_symlink(target, lockFile);
     IniFile ini(path);

@@ -302,8 +302,9 @@ TEST(History, AKeptSendOfAnEarlierHistoryKeepsItsRecords) {
     for (const auto& [started, price] :
          {std::pair("2026-03-16T08:30:00", "3290"), std::pair("2026-03-17T08:30:00", "2990")}) {
         SentRecords records = packed({item("1001", "BEEF", price)});
-        ASSERT_FALSE(writeHistoryEntry(
-            app.str(), entryFor("CAS CL5000J", "completed", started, switchedIn), &records, &kept));
+        ASSERT_FALSE(writeHistoryEntry(app.str(),
+                                       entryFor("BIZERBA BC-815", "completed", started, switchedIn),
+                                       &records, &kept));
     }
     makeHistory(app, std::string("CREATE TABLE KeptRecords (") + earlierForms[2].columns +
                          ");"
@@ -312,7 +313,7 @@ TEST(History, AKeptSendOfAnEarlierHistoryKeepsItsRecords) {
                          " FROM KeptDeflatedRecords WHERE RunId = 1;"
                          "DELETE FROM KeptDeflatedRecords WHERE RunId = 1;");
 
-    KeptSend first = keptSendOf(app.str(), "CAS CL5000J", 1);
+    KeptSend first = keptSendOf(app.str(), "BIZERBA BC-815", 1);
     EXPECT_EQ(first.records.unpacked(), std::vector<SentRecord>{item("1001", "BEEF", "3290")});
     EXPECT_EQ(first.packed, std::vector<std::string>{"packed file"});
 }

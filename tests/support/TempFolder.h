@@ -32,12 +32,4 @@ private:
 
 std::string readFile(const std::filesystem::path& path);
 
-// The system's message for a file that cannot be created because a file
-// stands where its folder should be: Windows reports the folder as missing.
-#ifdef _WIN32
-inline constexpr const char* FolderIsAFileMessage = "No such file or directory";
-#else
-inline constexpr const char* FolderIsAFileMessage = "Not a directory";
-#endif
-
 } // namespace pondus::test

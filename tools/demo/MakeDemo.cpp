@@ -622,12 +622,14 @@ void copyStandIns(const std::string& appFolder) {
     }
 }
 
-void makeDemo(const std::string& folder) {
+void makeDemo(const fs::path& folder) {
     const Catalog catalog = readCatalog(sharedFolder("demo", PONDUS_DEMO_DIR) / "catalog.sql");
     fs::create_directories(folder);
     fs::path absolute = fs::absolute(folder).lexically_normal();
+    // The core takes names as the system's code page has them, not as
+    // path::string() gives them (UTF-8 on Windows).
     const std::string appFolder =
-        (absolute.has_filename() ? absolute : absolute.parent_path()).string();
+        pondus::nameText(absolute.has_filename() ? absolute : absolute.parent_path());
     for (const char* name : folders)
         if (!pondus::createFolders(pondus::joinName(appFolder, name)))
             throw std::runtime_error("Cannot create " + pathIn(appFolder, name).string());
@@ -651,7 +653,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        makeDemo(argv[1]);
+        makeDemo(pondus::pathOfName(argv[1]));
     } catch (const std::exception& error) {
         std::cerr << "pondus-make-demo: " << error.what() << "\n";
         return 1;

@@ -18,8 +18,9 @@ struct KeptForm {
     void (*unpackEach)(std::string_view, const RecordVisitor&);
 };
 
-// The newest row of the target model, unless a recovered run came after it:
-// the files of a killed run are in place, and what they hold is not known.
+// The newest row of the target model, unless a recovered run without records
+// came after it: the files of a killed run are in place, and what they hold is
+// not known.
 std::string newestRowOf(const std::string& table) {
     return "SELECT Runs.Started, " + table + ".Records FROM " + table +
            " JOIN Runs USING (RunId) WHERE " + table +

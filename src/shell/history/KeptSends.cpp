@@ -1,6 +1,7 @@
 #include "shell/history/KeptSends.h"
 
 #include "base/Error.h"
+#include "exports/TargetModels.h"
 #include "shell/history/KeptRecords.h"
 #include "shell/history/Runs.h"
 #include "shell/history/Schema.h"
@@ -18,6 +19,26 @@ std::optional<int64_t> sendBeforeLast(sqlite::Database& db, const std::string& t
                                 " ORDER BY RunId DESC LIMIT 1 OFFSET 1");
     sends.bind(1, target);
     return sends.step() ? std::optional(sends.integer(0)) : std::nullopt;
+}
+
+// A run of the model switched in all its files together; a kept run with
+// fewer, or whose recorded and kept files differ in number, would put half a
+// pair back on the scale.
+void checkWhole(const KeptSend& kept, const std::string& target, std::optional<int64_t> run) {
+    const TargetModel* model = findTargetModel(target);
+    size_t recorded = kept.entry.files.size();
+    std::string damaged = "its entry in the send history is damaged: ";
+    if (!model)
+        noKeptSend(target, run, "no scale model has that name");
+    if (recorded != model->runFiles())
+        noKeptSend(target, run,
+                   damaged + "it names " + std::to_string(recorded) + " of the " +
+                       std::to_string(model->runFiles()) + " files a send to " + target +
+                       " switches in");
+    if (kept.packed.size() != recorded)
+        noKeptSend(target, run,
+                   damaged + "it names " + std::to_string(recorded) + " files and keeps " +
+                       std::to_string(kept.packed.size()));
 }
 
 } // namespace
@@ -79,8 +100,9 @@ KeptSend readKeptSend(sqlite::Database& db, const std::string& target, std::opti
     files.bind(1, *runId);
     while (files.step())
         kept.packed.push_back(files.text(0));
-    if (kept.packed.size() != kept.entry.files.size())
+    if (kept.packed.empty())
         noKeptSend(target, run, "its files are no longer kept");
+    checkWhole(kept, target, run);
     return kept;
 }
 

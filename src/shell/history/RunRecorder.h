@@ -48,6 +48,10 @@ public:
     std::optional<LinkOutcome> outcome() const override {
         return m_starter ? m_starter->outcome() : std::nullopt;
     }
+    void runRecorded(int64_t run, int64_t records) override {
+        if (m_starter)
+            m_starter->runRecorded(run, records);
+    }
 
 private:
     Frontend& m_frontend;

@@ -25,6 +25,8 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
+} // namespace
+
 void insertLinkOutcome(sqlite::Database& db, int64_t runId, const LinkOutcome& outcome) {
     sqlite::Statement row(db, "INSERT INTO LinkOutcomes VALUES (?, ?, ?, ?, ?)");
     row.bind(1, runId);
@@ -34,8 +36,6 @@ void insertLinkOutcome(sqlite::Database& db, int64_t runId, const LinkOutcome& o
     row.bind(5, joinedLines(outcome.logLines));
     row.run();
 }
-
-} // namespace
 
 int64_t insertRunRows(sqlite::Database& db, const HistoryEntry& entry) {
     sqlite::Statement run(db,

@@ -21,4 +21,7 @@ std::string runsQuery(sqlite::Database& db, const char* condition);
 HistoryEntry entryOfRow(const sqlite::Statement& row);
 std::vector<HistoryFile> filesOfRun(sqlite::Database& db, int64_t runId);
 
+// Adds how the run's link program came out.
+void insertLinkOutcome(sqlite::Database& db, int64_t runId, const LinkOutcome& outcome);
+
 } // namespace pondus::history

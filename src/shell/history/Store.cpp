@@ -9,6 +9,7 @@
 #include "shell/history/Schema.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sqlite3.h>
 
@@ -27,9 +28,9 @@ std::optional<LastSend> keptSend(sqlite::Database& db, const std::string& target
     return send;
 }
 
-// Adds the run, and changes what is kept for its target model.
-void insertRun(sqlite::Database& db, const HistoryEntry& entry, const SentRecords* records,
-               const KeptFiles* kept) {
+// Adds the run, and changes what is kept for its target model; its run number.
+int64_t insertRun(sqlite::Database& db, const HistoryEntry& entry, const SentRecords* records,
+                  const KeptFiles* kept) {
     int64_t runId = insertRunRows(db, entry);
     // Everything new goes in before anything old is deleted: a page freed
     // and used again in one transaction is first copied to the journal, and
@@ -41,10 +42,33 @@ void insertRun(sqlite::Database& db, const HistoryEntry& entry, const SentRecord
         removeRecordsKeptBefore(db, entry.target, runId);
     if (kept)
         dropKeptSendsBeyond(db, entry, *kept);
+    return runId;
 }
 
 std::filesystem::path historyPath(const std::string& appFolder) {
     return resolveName(joinName(appFolder, "Log\\History.db"));
+}
+
+std::unique_ptr<sqlite::Database> openHistory(const std::filesystem::path& file) {
+    auto db = std::make_unique<sqlite::Database>(file, sqlite::Access::ReadOnly);
+    return holdsHistory(*db) ? std::move(db) : nullptr;
+}
+
+// A write that was cut off (the process killed inside its commit) leaves a hot
+// journal, which a read-only connection cannot roll back: it fails with
+// SQLITE_READONLY. A writable connection rolls it back on its first read, as
+// SQLite does on every writable open; one that cannot makes the read fail
+// saying why.
+void rollBackCutOffWrite(const std::string& appFolder, const std::filesystem::path& file) {
+    try {
+        sqlite::Database db(file, sqlite::Access::ReadWrite);
+        db.exec("SELECT count(*) FROM sqlite_master");
+    } catch (const sqlite::Error& error) {
+        throw Error("The send history " + historyFileName(appFolder) +
+                    " cannot be read: a write to it was cut off and cannot be rolled back"
+                    " here: " +
+                    error.what());
+    }
 }
 
 // The history opened for reading, or nothing when there is none yet.
@@ -52,8 +76,14 @@ std::unique_ptr<sqlite::Database> openForReading(const std::string& appFolder) {
     std::filesystem::path file = historyPath(appFolder);
     if (!std::filesystem::exists(file))
         return nullptr;
-    auto db = std::make_unique<sqlite::Database>(file, sqlite::Access::ReadOnly);
-    return holdsHistory(*db) ? std::move(db) : nullptr;
+    try {
+        return openHistory(file);
+    } catch (const sqlite::Error& error) {
+        if (error.code() != SQLITE_READONLY)
+            throw;
+    }
+    rollBackCutOffWrite(appFolder, file);
+    return openHistory(file);
 }
 
 // A read that failed: a damaged history is moved aside so that reads and runs
@@ -69,13 +99,20 @@ std::unique_ptr<sqlite::Database> openForReading(const std::string& appFolder) {
     throw HistoryMovedAside(moved.warning);
 }
 
+// The history opened for writing, its folder created when missing.
+std::unique_ptr<sqlite::Database> openForWriting(const std::string& appFolder,
+                                                 const std::filesystem::path& file) {
+    if (!createFolders(joinName(appFolder, "Log")))
+        throw sqlite::Error(SQLITE_CANTOPEN, "cannot create the folder Log");
+    return std::make_unique<sqlite::Database>(file, sqlite::Access::ReadWrite);
+}
+
 // Makes the change in one transaction of the history, which is created when
 // missing.
 void changeHistory(const std::string& appFolder, const std::filesystem::path& file,
                    const std::function<void(sqlite::Database&)>& change) {
-    if (!createFolders(joinName(appFolder, "Log")))
-        throw sqlite::Error(SQLITE_CANTOPEN, "cannot create the folder Log");
-    sqlite::Database db(file, sqlite::Access::ReadWrite);
+    std::unique_ptr<sqlite::Database> opened = openForWriting(appFolder, file);
+    sqlite::Database& db = *opened;
     // Pages of 16 KiB for a new history: the kept records and files of a
     // send are values of tens of kilobytes, each in a quarter of the pages
     // the default takes. Pages of 64 KiB were a little quicker to write, but blocks that
@@ -103,19 +140,23 @@ void changeHistory(const std::string& appFolder, const std::filesystem::path& fi
     transaction.commit();
 }
 
-void writeRun(const std::string& appFolder, const std::filesystem::path& file,
-              const HistoryEntry& entry, const SentRecords* records, const KeptFiles* kept) {
+int64_t writeRun(const std::string& appFolder, const std::filesystem::path& file,
+                 const HistoryEntry& entry, const SentRecords* records, const KeptFiles* kept) {
+    int64_t runId = 0;
     changeHistory(appFolder, file,
-                  [&](sqlite::Database& db) { insertRun(db, entry, records, kept); });
+                  [&](sqlite::Database& db) { runId = insertRun(db, entry, records, kept); });
+    return runId;
 }
 
 // The failure of writeRun, or nothing when the run is written.
 std::optional<sqlite::Error> tryWriteRun(const std::string& appFolder,
                                          const std::filesystem::path& file,
                                          const HistoryEntry& entry, const SentRecords* records,
-                                         const KeptFiles* kept) {
+                                         const KeptFiles* kept, int64_t* runNumber) {
     try {
-        writeRun(appFolder, file, entry, records, kept);
+        int64_t runId = writeRun(appFolder, file, entry, records, kept);
+        if (runNumber)
+            *runNumber = runId;
         return std::nullopt;
     } catch (const sqlite::Error& error) {
         return error;
@@ -128,22 +169,49 @@ std::string historyFileName(const std::string& appFolder) {
     return nameText(historyPath(appFolder));
 }
 
+HistoryWrite writeHistoryRun(const std::string& appFolder, const HistoryEntry& entry,
+                             const SentRecords* records, const KeptFiles* kept,
+                             int64_t* runNumber) {
+    std::filesystem::path file = historyPath(appFolder);
+    std::optional<sqlite::Error> failure =
+        tryWriteRun(appFolder, file, entry, records, kept, runNumber);
+    if (!failure)
+        return {true, std::nullopt};
+    if (!isDamage(failure->code()))
+        return {false,
+                "The send history " + nameText(file) + " could not be written: " + failure->what()};
+    MovedAside moved = moveAsideDamaged(file, failure->what());
+    if (!moved.copy)
+        return {false, moved.warning};
+    // The run goes into the new history, which would otherwise start with the next one.
+    if (std::optional<sqlite::Error> again =
+            tryWriteRun(appFolder, file, entry, records, kept, runNumber))
+        return {false, moved.warning + "; this run could not be written in it: " + again->what()};
+    return {true, moved.warning};
+}
+
 std::optional<std::string> writeHistoryEntry(const std::string& appFolder,
                                              const HistoryEntry& entry, const SentRecords* records,
                                              const KeptFiles* kept) {
+    return writeHistoryRun(appFolder, entry, records, kept).warning;
+}
+
+std::optional<std::string> addLinkOutcome(const std::string& appFolder, int64_t run,
+                                          const LinkOutcome& outcome) {
     std::filesystem::path file = historyPath(appFolder);
-    std::optional<sqlite::Error> failure = tryWriteRun(appFolder, file, entry, records, kept);
-    if (!failure)
+    try {
+        std::unique_ptr<sqlite::Database> db = openForWriting(appFolder, file);
+        sqlite::Transaction transaction(*db, sqlite::Transaction::Start::Immediate);
+        holdsHistory(*db);
+        createTables(*db);
+        insertLinkOutcome(*db, run, outcome);
+        transaction.commit();
         return std::nullopt;
-    if (!isDamage(failure->code()))
-        return "The send history " + nameText(file) + " could not be written: " + failure->what();
-    MovedAside moved = moveAsideDamaged(file, failure->what());
-    if (!moved.copy)
-        return moved.warning;
-    // The run goes into the new history, which would otherwise start with the next one.
-    if (std::optional<sqlite::Error> again = tryWriteRun(appFolder, file, entry, records, kept))
-        return moved.warning + "; this run could not be written in it: " + again->what();
-    return moved.warning;
+    } catch (const sqlite::Error& error) {
+        return "The send history " + nameText(file) +
+               " could not take how the link program of run " + std::to_string(run) +
+               " ended: " + error.what();
+    }
 }
 
 std::vector<HistoryEntry> readHistory(const std::string& appFolder,

@@ -37,17 +37,33 @@ struct KeptFiles {
 // missing. The records kept for the run's target model follow what its scale
 // files hold: a run that switched in files replaces them with the records
 // given, or, as a send of the items changed since a date, updates them by PLU
-// code. A recovered run, which gives none, leaves none kept: what the files it
-// switched in hold is not known. Without records given or files switched in
+// code. A recovered run keeps the records its switch record carried; one that
+// gives none leaves none kept: what the files it switched in hold is not
+// known. Without records given or files switched in
 // (a conversion, a refused send) the kept records stay as they are.
-// Returns nothing when written, else the warning to show. A damaged history,
+// Says whether the run was written, and the warning to show. A damaged history,
 // tables not as this program makes them included, is moved aside to a copy of
 // its own, and the run starts a new one.
 // With kept files, the run's files are kept with the records its scale files
 // hold, and the sends of its target model beyond keepSends lose theirs.
+struct HistoryWrite {
+    bool written = false; // the run is in the history
+    std::optional<std::string> warning;
+};
+// runNumber, when given, receives the run's number once it is written.
+HistoryWrite writeHistoryRun(const std::string& appFolder, const HistoryEntry& entry,
+                             const SentRecords* records, const KeptFiles* kept = nullptr,
+                             int64_t* runNumber = nullptr);
+// The same, for a caller that only shows the warning.
 std::optional<std::string> writeHistoryEntry(const std::string& appFolder,
                                              const HistoryEntry& entry, const SentRecords* records,
                                              const KeptFiles* kept = nullptr);
+
+// Adds how the link program of a run came out, for a run recorded while its
+// program still ran (the window watches it after the send). Nothing when
+// written, else the warning to show.
+std::optional<std::string> addLinkOutcome(const std::string& appFolder, int64_t run,
+                                          const LinkOutcome& outcome);
 
 // A damaged history that a read found and moved aside, so that the next run
 // starts a new one; the message, a warning, names the copy. The read has
