@@ -8,12 +8,6 @@ namespace pondus {
 
 namespace {
 
-std::string hexEscape(char c) {
-    char text[8];
-    std::snprintf(text, sizeof text, "\\x%02X", unsigned(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string withVisibleNul(const std::string& message) {
     std::string result;
     for (char c : message)
@@ -32,6 +26,7 @@ Error& Error::within(std::string_view outer) {
 
 std::string escapeControlBytes(std::string_view text) {
     std::string result;
+    result.reserve(text.size());
     for (char c : text)
         result += isControlByte(c) ? hexEscape(c) : std::string(1, c);
     return result;

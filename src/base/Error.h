@@ -26,7 +26,8 @@ private:
 };
 
 // A text as a message or the terminal shows it: every byte below 32 and the
-// byte 127 written as \x and two upper-case hex digits ("1\x1B[2J").
+// byte 127 written as \x and two upper-case hex digits ("1\x1B[2J"), so that
+// it can neither end nor shift a line on a terminal or in a record.
 std::string escapeControlBytes(std::string_view text);
 
 // A value as a message quotes it: in single quotes, every byte below 32 and

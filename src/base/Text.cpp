@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 
 namespace pondus {
 
@@ -178,6 +179,12 @@ std::string blankControlBytes(std::string_view text) {
         if (isControlByte(c))
             c = ' ';
     return result;
+}
+
+std::string hexEscape(char c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "\\x%02X", unsigned(static_cast<unsigned char>(c)));
+    return text;
 }
 
 bool isIdentifierStart(char c) {

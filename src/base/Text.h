@@ -48,6 +48,9 @@ bool isControlByte(char c);
 // Bytes from 128 up are the shop's code page and stay.
 std::string blankControlBytes(std::string_view text);
 
+// The byte as "\x" and two upper-case hex digits: "\x00" for NUL.
+std::string hexEscape(char c);
+
 // Appends value in decimal, padded with zeros to width as printf's "%0*lld"
 // pads it (a minus sign counts in the width). Dates, times and prices of every
 // record are written so, and printf's cost showed in a send.

@@ -4,11 +4,12 @@
 #include "base/Frontend.h"
 #include "cli/Cli.h"
 #include "cli/TerminalFrontend.h"
+#include "exports/TargetModels.h"
 #include "platform/DetachedStarter.h"
 #include "platform/Platform.h"
 #include "platform/WaitingStarter.h"
 #include "shell/History.h"
-#include "shell/ScaleLog.h"
+#include "shell/RunningLink.h"
 
 #include <CLI/CLI.hpp>
 #include <charconv>
@@ -161,16 +162,44 @@ private:
     std::ostream& m_out;
 };
 
+// --wait-link: the target model's log is watched, and the program recorded as
+// it starts, before the wait, so that a run killed while it waits still
+// leaves its record.
+std::unique_ptr<ProgramStarter> waitingStarter(Context& context, Frontend& frontend,
+                                               double waitSeconds, const IniFile& settings,
+                                               const std::string& target) {
+    const TargetModel* model = findTargetModel(target);
+    auto recordStart = [&context, &frontend, target](const std::string& program,
+                                                     long long processId) {
+        LinkProcess process{processId, target, program, isoDateTime(currentDateTime())};
+        if (std::optional<std::string> warning = recordLinkProcess(context.appFolder, process))
+            frontend.showWarning(*warning);
+    };
+    return std::make_unique<WaitingStarter>(
+        waitSeconds, model ? linkLogFile(settings, *model).name : std::string(), recordStart);
+}
+
 } // namespace
 
-std::unique_ptr<ProgramStarter> linkStarter(Context& context, const CommandOptions& options,
-                                            const IniFile& settings, const std::string& target) {
+std::unique_ptr<ProgramStarter> linkStarter(Context& context, Frontend& frontend,
+                                            const CommandOptions& options, const IniFile& settings,
+                                            const std::string& target) {
     if (options.noLaunch)
         return std::make_unique<PrintingStarter>(context.out);
     if (options.waitLink)
-        return std::make_unique<WaitingStarter>(
-            *options.waitLink, scaleLogNames(settings, target, context.appFolder).logFile);
+        return waitingStarter(context, frontend, *options.waitLink, settings, target);
     return std::make_unique<DetachedStarter>();
+}
+
+std::optional<std::string> linkProgramStillRunning(Context& context, Frontend& frontend,
+                                                   const std::string& target,
+                                                   const std::string& action, double waitSeconds) {
+    try {
+        return waitForRunningLink(context.appFolder, target, waitSeconds, action);
+    } catch (const Error& error) {
+        frontend.showWarning(error.what());
+        return std::nullopt;
+    }
 }
 
 bool linkProgramSucceeded(Context& context, const ProgramStarter& starter) {

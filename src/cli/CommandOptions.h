@@ -15,6 +15,7 @@ class App;
 }
 
 namespace pondus {
+class Frontend;
 class IniFile;
 class ProgramStarter;
 } // namespace pondus
@@ -64,9 +65,18 @@ void addWaitLockOption(CLI::App& command, CommandOptions& options);
 
 // The link program's starter: the command line printed (--no-launch), the
 // program waited for (--wait-link) with the target model's log file
-// watched, or started detached.
-std::unique_ptr<ProgramStarter> linkStarter(Context& context, const CommandOptions& options,
-                                            const IniFile& settings, const std::string& target);
+// watched and its process recorded in the history, or started detached.
+std::unique_ptr<ProgramStarter> linkStarter(Context& context, Frontend& frontend,
+                                            const CommandOptions& options, const IniFile& settings,
+                                            const std::string& target);
+
+// Before a send or restore of the target: waits, at most waitSeconds (the
+// --wait-lock value), for the link program that the model's last waiting run
+// left running. Nothing when none runs (any more); else the refusal to show.
+// A history that cannot be read is a warning.
+std::optional<std::string> linkProgramStillRunning(Context& context, Frontend& frontend,
+                                                   const std::string& target,
+                                                   const std::string& action, double waitSeconds);
 // After --wait-link: true when the link program exited with status 0; else
 // says on standard error how it came out. True when it was not waited for.
 bool linkProgramSucceeded(Context& context, const ProgramStarter& starter);

@@ -31,6 +31,8 @@ nlohmann::ordered_json linkJson(const HistoryLinkProgram& link) {
          outcome && outcome->exitCode ? nlohmann::ordered_json(*outcome->exitCode) : nullptr},
         {"seconds", outcome ? nlohmann::ordered_json(outcome->seconds) : nullptr},
         {"still_running", outcome && outcome->stillRunning},
+        {"process_id",
+         outcome && outcome->processId ? nlohmann::ordered_json(outcome->processId) : nullptr},
         {"log_lines", outcome ? outcome->logLines : std::vector<std::string>{}},
     };
 }

@@ -39,7 +39,7 @@ bool restore(Context& context, const RestoreOptions& options, Frontend& frontend
     const std::string& target = *options.command.target;
     IniFile settings = openSettingsFile(context.appFolder);
     std::unique_ptr<ProgramStarter> starter =
-        linkStarter(context, options.command, settings, target);
+        linkStarter(context, frontend, options.command, settings, target);
     Session session{context.appFolder, settings, readRegisterValues(context.appFolder).flagCode,
                     options.command.waitLock};
     return runRestore({target, options.run}, session, frontend, *starter) &&

@@ -114,9 +114,14 @@ bool sendTo(Context& context, const CommandOptions& options, Frontend& frontend,
     if (options.changedSinceLast)
         takeLastSendDate(request, context, options, frontend);
     std::unique_ptr<ProgramStarter> starter =
-        linkStarter(context, options, settings, request.target);
+        linkStarter(context, frontend, options, settings, request.target);
     if (options.guard && lock && !passesGuard(request, session, frontend))
         return false;
+    if (std::optional<std::string> refusal =
+            linkProgramStillRunning(context, frontend, request.target, "send", options.waitLock)) {
+        refuseSend(request, session, frontend, *refusal);
+        return false;
+    }
     SendResult result = runSend(request, session, frontend, *starter);
     if (result == SendResult::NothingToDo)
         context.err << "No target model is selected\n";

@@ -21,7 +21,7 @@ IshidaSettings readIshidaSettings(ExportRun& run, const TargetModel& model,
     settings.targetFile = ini.readString(section, "TARGET_FILE", model.targetFile);
     settings.listFile = ini.readString(section, "TARGET_FILE_2", link.listFile);
     settings.setupFile = ini.readString(section, "TARGET_SETUP_FILE", link.setupFile);
-    settings.logFile = ini.readString(section, "TARGET_LOG_FILE", link.logFile);
+    settings.logFile = linkLogFile(ini, model).name;
     settings.runExe = ini.readString(section, "TARGET_RUN_EXE", link.runExe);
     settings.runCmd = ini.readString(section, "TARGET_RUN_CMD", "-u -r -l -fplu -c");
     settings.header1 = ini.readString(section, "TARGET_COLUMN_HEADER_1", header1);

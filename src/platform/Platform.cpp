@@ -146,15 +146,21 @@ DWORD waitMilliseconds(double seconds) {
 
 WaitedProgram startProgramAndWait(const std::string& program,
                                   const std::vector<std::string>& arguments, double waitSeconds,
-                                  const std::function<void()>& onStarted) {
+                                  const ProgramStartedHook& started) {
     std::string commandLine = commandLineWord(program);
     for (const std::string& argument : arguments)
         commandLine += " " + commandLineWord(argument);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
+    // No standard handles, and none inherited (bInheritHandles is FALSE):
+    // nothing of the program keeps a pipe that our caller reads open.
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nullptr;
+    startup.hStdOutput = nullptr;
+    startup.hStdError = nullptr;
     PROCESS_INFORMATION process{};
     WaitedProgram run;
-    auto started = std::chrono::steady_clock::now();
+    auto startTime = std::chrono::steady_clock::now();
     // No working folder given: the program starts in ours.
     if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &process)) {
@@ -163,10 +169,11 @@ WaitedProgram startProgramAndWait(const std::string& program,
     }
     CloseHandle(process.hThread);
     run.processId = process.dwProcessId;
-    if (onStarted)
-        onStarted();
-    DWORD waited = WaitForSingleObject(process.hProcess, waitMilliseconds(waitSeconds));
-    run.seconds = secondsSince(started);
+    if (started)
+        started(run.processId);
+    DWORD waited = WaitForSingleObject(process.hProcess,
+                                       waitMilliseconds(waitSeconds - secondsSince(startTime)));
+    run.seconds = secondsSince(startTime);
     DWORD status = 0;
     if (waited == WAIT_TIMEOUT)
         run.stillRunning = true;
@@ -244,6 +251,17 @@ std::error_code lastErrno() {
     return {errno, std::generic_category()};
 }
 
+// Runs in the child of a fork, before the exec: the program's standard input,
+// output and error become /dev/null, so that neither it nor what it starts
+// keeps a pipe of our caller's open after we end.
+void leaveStandardHandles() {
+    int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null < 0)
+        return;
+    for (int handle = 0; handle <= 2; ++handle)
+        ::dup2(null, handle);
+}
+
 void waitUntilEnded(pid_t child) {
     while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
@@ -286,6 +304,7 @@ std::vector<char*> argumentVector(const std::string& program,
     }
     pid_t grandchild = ::fork();
     if (grandchild == 0) {
+        leaveStandardHandles();
         ::execve(program, argv, environ);
         error = errno;
         (void)!::write(exec[1], &error, sizeof error);
@@ -338,6 +357,7 @@ namespace {
 // successful one closes it.
 [[noreturn]] void execInChild(const char* program, char* const* argv, int report) {
     ::setsid();
+    leaveStandardHandles();
     ::execve(program, argv, environ);
     int error = errno;
     (void)!::write(report, &error, sizeof error);
@@ -379,7 +399,7 @@ void waitForChild(pid_t child, double waitSeconds, std::chrono::steady_clock::ti
 
 WaitedProgram startProgramAndWait(const std::string& program,
                                   const std::vector<std::string>& arguments, double waitSeconds,
-                                  const std::function<void()>& onStarted) {
+                                  const ProgramStartedHook& started) {
     std::vector<char*> argv = argumentVector(program, arguments);
     WaitedProgram run;
     int report[2];
@@ -387,7 +407,7 @@ WaitedProgram startProgramAndWait(const std::string& program,
         run.error = lastErrno();
         return run;
     }
-    auto started = std::chrono::steady_clock::now();
+    auto startTime = std::chrono::steady_clock::now();
     pid_t child = ::fork();
     if (child < 0) {
         run.error = lastErrno();
@@ -407,10 +427,10 @@ WaitedProgram startProgramAndWait(const std::string& program,
         return run;
     }
     run.processId = child;
-    if (onStarted)
-        onStarted();
-    waitForChild(child, waitSeconds, started, run);
-    run.seconds = secondsSince(started);
+    if (started)
+        started(run.processId);
+    waitForChild(child, waitSeconds, startTime, run);
+    run.seconds = secondsSince(startTime);
     return run;
 }
 

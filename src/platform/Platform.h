@@ -62,8 +62,9 @@ long long currentProcessId();
 bool changeCurrentFolder(const std::string& folder);
 
 // Starts program detached in the current folder, without a shell and without
-// waiting. The reason it could not be started, or no error when it started;
-// what the program does once started is not watched.
+// waiting, and without our standard handles. The reason it could not be
+// started, or no error when it started; what the program does once started is
+// not watched.
 std::error_code startProgram(const std::string& program, const std::vector<std::string>& arguments);
 
 // How a program that startProgramAndWait waited for came out.
@@ -81,13 +82,18 @@ struct WaitedProgram {
     double seconds = 0;
 };
 
+// Called with the process id of a program just started, before the wait.
+using ProgramStartedHook = std::function<void(long long processId)>;
+
 // Starts program as startProgram does, in the current folder and without a
 // shell (on Windows the words are quoted where a blank or a quote needs it),
 // and waits at most waitSeconds for it to end. A program still running then
-// is left running and outlives us; on POSIX it is reaped once it ends.
-// onStarted, when given, is called once the program runs, before the wait.
+// is left running and outlives us; on POSIX it is reaped once it ends. It
+// gets none of our standard handles: a caller that reads our output through a
+// pipe is not held by it, or by what it starts, once the wait ends. started,
+// when given, is called once the program runs, before the wait.
 WaitedProgram startProgramAndWait(const std::string& program,
                                   const std::vector<std::string>& arguments, double waitSeconds,
-                                  const std::function<void()>& onStarted = {});
+                                  const ProgramStartedHook& started = {});
 
 } // namespace pondus

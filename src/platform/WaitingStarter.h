@@ -19,20 +19,28 @@ public:
     // to the current folder); empty for no log file.
     explicit LogSnapshot(const std::string& name);
 
-    // The lines the file gained since, the last `limit` of them, without
-    // their line ends. While the file still starts with what it held, the
-    // lines that follow (a last line it held unfinished counts in full);
-    // every line when it was rewritten, shrunk or new; none when it is gone.
+    // The lines the file gained since, the last `limit` of them, as a
+    // LinkOutcome keeps them. While the file still ends its old content as
+    // it did, the lines that follow (a last line it held unfinished counts in
+    // full); every line when it was rewritten, shrunk or new; none when it
+    // is gone. Only a regular file is read, and only its last
+    // LinkLogByteLimit bytes: a line the limit splits is marked as cut.
     std::vector<std::string> gainedLines(size_t limit) const;
 
 private:
     std::filesystem::path m_path;
     bool m_existed = false;
-    size_t m_size = 0;
+    unsigned long long m_size = 0;
+    // The last bytes of the old content (at most LinkLogByteLimit of them),
+    // read again to tell whether the file still holds them.
+    unsigned long long m_tailStart = 0;
+    std::string m_tailDigest;
     // Where the last line of the old content starts.
-    size_t m_lastLineStart = 0;
-    std::string m_digest;
+    unsigned long long m_lastLineStart = 0;
 };
+
+// Called with a link program just started and its process id, before the wait.
+using LinkStartedHook = std::function<void(const std::string& program, long long processId)>;
 
 // Starts the link program as DetachedStarter does, then waits for it to end,
 // at most a given number of seconds; a program still running then is left
@@ -40,8 +48,8 @@ private:
 class WaitingStarter : public ProgramStarter {
 public:
     // logFile: the model's log file as the settings give it; empty for none.
-    // onStarted, when given, is called once the program runs, before the wait.
-    WaitingStarter(double waitSeconds, std::string logFile, std::function<void()> onStarted = {});
+    // started, when given, is called once the program runs, before the wait.
+    WaitingStarter(double waitSeconds, std::string logFile, LinkStartedHook started = {});
 
     void start(const std::string& program, const std::vector<std::string>& words) override;
     // Nothing before a start, or after one that failed.
@@ -50,7 +58,7 @@ public:
 private:
     double m_waitSeconds;
     std::string m_logFile;
-    std::function<void()> m_onStarted;
+    LinkStartedHook m_started;
     std::optional<LinkOutcome> m_outcome;
 };
 

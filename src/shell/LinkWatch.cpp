@@ -36,7 +36,8 @@ void WatchingStarter::start(const std::string& program, const std::vector<std::s
     auto running = std::make_shared<std::promise<void>>();
     std::future<void> startedOrFailed = running->get_future();
     std::thread([watch = m_watch, running, program, words, logFile = m_logFile] {
-        WaitingStarter starter(LinkWatchSeconds, logFile, [running] { running->set_value(); });
+        WaitingStarter starter(LinkWatchSeconds, logFile,
+                               [running](const std::string&, long long) { running->set_value(); });
         try {
             starter.start(program, words);
         } catch (...) {

@@ -8,6 +8,7 @@
 #include "exports/FileSwitch.h"
 #include "exports/TargetModels.h"
 #include "shell/FilePacker.h"
+#include "shell/RunningLink.h"
 #include "shell/SendWorkflow.h"
 
 #include <memory>
@@ -47,6 +48,21 @@ void switchInFiles(const CheckedRestore& restore, FileSwitch& fileSwitch) {
     fileSwitch.switchIn(completed);
 }
 
+// Waits, at most as long as for the app folder's lock, for the link program
+// that the model's last waiting run left running; the refusal when it still
+// runs. A history that cannot be read for it is a warning, and the restore
+// goes on to what its own reading of the history says.
+std::optional<std::string> runningLinkRefusal(const Session& session, const RestoreRequest& request,
+                                              Frontend& frontend) {
+    try {
+        return waitForRunningLink(session.appFolder, request.target, session.lockWaitSeconds,
+                                  "restore");
+    } catch (const Error& error) {
+        frontend.showWarning(error.what());
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 CheckedRestore checkedRestore(const std::string& appFolder, const RestoreRequest& request) {
@@ -68,6 +84,8 @@ bool runRestore(const RestoreRequest& request, Session& session, Frontend& front
     entry.target = request.target;
     std::optional<CheckedRestore> restore;
     try {
+        if (std::optional<std::string> running = runningLinkRefusal(session, request, recorder))
+            throw Error(*running);
         restore = checkedRestore(session.appFolder, request);
     } catch (const Error& error) {
         recorder.showErrorMessage(error.what());

@@ -217,6 +217,7 @@ TEST_P(CliHistory, TheLinkProgramAndBothFilesOfADirectSend) {
                                            {"exit_code", nullptr},
                                            {"seconds", nullptr},
                                            {"still_running", false},
+                                           {"process_id", nullptr},
                                            {"log_lines", json::array()}}));
     ASSERT_EQ(entry["files"].size(), 2u);
     EXPECT_EQ(entry["files"][0]["name"], app.str() + "\\Scale\\CAS\\PLU-Down-CL5000J.txt");

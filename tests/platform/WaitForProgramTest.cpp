@@ -13,6 +13,9 @@
 #include <windows.h>
 #else
 #include <csignal>
+#include <future>
+#include <memory>
+#include <sys/stat.h>
 #endif
 
 using namespace pondus;
@@ -196,6 +199,19 @@ TEST_F(WaitForProgram, TellsTheLinesALogGained) {
         {"missing after", "a\r\n", std::nullopt, {}},
         {"more than the limit", "head\r\n", "head\r\n" + numberedLines(1, 250),
          numberedLineList(51, 250)},
+        // Only the last 64 KiB are read, and a line is kept to 1,000 bytes.
+        {"a 10 MB line",
+         "head\r\n",
+         "head\r\n" + std::string(10 << 20, 'x') + "\r\nlast\r\n",
+         {std::string(1000, 'x') + " [cut at 1000 bytes]", "last"}},
+        {"a line cut by the limit",
+         std::nullopt,
+         std::string(70000, 'y') + "\r\n" + std::string(1000, 'z') + "\r\n",
+         {std::string(1000, 'y') + " [cut at 1000 bytes]", std::string(1000, 'z')}},
+        {"control bytes",
+         "",
+         std::string("a\0b\x1b[2J\tc\r\nd\re\r\n", 16),
+         {"a\\x00b\\x1B[2J\\x09c", "d\\x0De"}},
     };
     for (const Case& c : cases) {
         fs::remove(app.path() / "Log" / "Scale.log");
@@ -209,5 +225,33 @@ TEST_F(WaitForProgram, TellsTheLinesALogGained) {
     }
     EXPECT_EQ(LogSnapshot("").gainedLines(LinkLogLineLimit), Lines{}) << "no log file";
 }
+
+#ifndef _WIN32
+// The lines the log gained, or nothing when reading them took longer than a
+// loaded machine needs: the reader is then left behind, blocked.
+std::optional<std::vector<std::string>> gainedLinesSoon(const std::string& log) {
+    auto lines = std::make_shared<std::promise<std::vector<std::string>>>();
+    std::future<std::vector<std::string>> got = lines->get_future();
+    std::thread([log, lines] {
+        LogSnapshot snapshot(log);
+        lines->set_value(snapshot.gainedLines(LinkLogLineLimit));
+    }).detach();
+    if (got.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+        return std::nullopt;
+    return got.get();
+}
+
+TEST_F(WaitForProgram, ALogThatIsNoRegularFileIsNeitherWaitedOnNorRead) {
+    fs::create_directories(app.path() / "Log");
+    fs::path fifo = app.path() / "Log" / "Fifo.log";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", app.path() / "Log" / "Zero.log");
+    for (const char* log : {"Log\\Fifo.log", "Log\\Zero.log"}) {
+        std::optional<std::vector<std::string>> lines = gainedLinesSoon(log);
+        ASSERT_TRUE(lines) << log << " was waited on";
+        EXPECT_EQ(*lines, std::vector<std::string>{}) << log;
+    }
+}
+#endif
 
 } // namespace

@@ -28,6 +28,16 @@ struct HistoryLinkProgram {
 // exited with status 3 after 1.2 s; its log gained 2 lines".
 std::string linkOutcomeText(const LinkOutcome& outcome);
 
+// A link program that a run waited for, recorded as it starts, before the
+// wait: a run killed while it waits leaves the record of the program it
+// started, which may still be carrying its files into the scale.
+struct LinkProcess {
+    long long processId = 0;
+    std::string target;
+    std::string program;
+    std::string started; // ISO 8601 local time
+};
+
 // One run. Times are ISO 8601 local time, "2026-03-16T08:30:12"; the Changed
 // Since date is "2026-03-01".
 struct HistoryEntry {

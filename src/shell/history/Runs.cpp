@@ -1,5 +1,6 @@
 #include "shell/history/Runs.h"
 
+#include "shell/history/LinkProcesses.h"
 #include "shell/history/Schema.h"
 
 namespace pondus::history {
@@ -57,8 +58,14 @@ int64_t insertRunRows(sqlite::Database& db, const HistoryEntry& entry) {
         file.bind(4, int64_t(entry.files[i].bytes)).bind(5, entry.files[i].sha256);
         file.run();
     }
-    if (entry.linkProgram && entry.linkProgram->outcome)
-        insertLinkOutcome(db, runId, *entry.linkProgram->outcome);
+    if (entry.linkProgram && entry.linkProgram->outcome) {
+        const LinkOutcome& outcome = *entry.linkProgram->outcome;
+        insertLinkOutcome(db, runId, outcome);
+        if (outcome.processId)
+            assignLinkProcess(
+                db, runId,
+                {outcome.processId, entry.target, entry.linkProgram->program, entry.started});
+    }
     if (entry.restoredFrom) {
         sqlite::Statement restore(db, "INSERT INTO Restores VALUES (?, ?)");
         restore.bind(1, runId).bind(2, *entry.restoredFrom);
@@ -102,22 +109,28 @@ HistoryEntry entryOfRow(const sqlite::Statement& row) {
         outcome.seconds = row.real(13);
         outcome.stillRunning = row.integer(14) != 0;
         outcome.logLines = splitLines(row.text(15));
+        if (!row.isNull(17))
+            outcome.processId = row.integer(17);
     }
     if (!row.isNull(16))
         entry.restoredFrom = row.integer(16);
     return entry;
 }
 
-// Histories made before the link outcomes and the restores were kept lack
-// their tables.
+// Histories made before the link outcomes, the restores and the link
+// programs' processes were kept lack their tables.
 std::string runsQuery(sqlite::Database& db, const char* condition) {
     bool outcomes = hasTable(db, "LinkOutcomes");
     bool restores = hasTable(db, "Restores");
+    bool processes = hasTable(db, "LinkProcesses");
     return std::string("SELECT Runs.RunId, Started, Finished, Source, Target, Outcome, Message,"
                        " Records, ChangedSince, LinkProgram, LinkParameters, LinkStarted, ") +
            (outcomes ? "ExitCode, Seconds, StillRunning, LogLines, " : "NULL, NULL, NULL, NULL, ") +
-           (restores ? "FromRun" : "NULL") + " FROM Runs" +
-           (outcomes ? " LEFT JOIN LinkOutcomes USING (RunId)" : "") +
+           (restores ? "FromRun, " : "NULL, ") +
+           (processes ? "(SELECT ProcessId FROM LinkProcesses AS Process"
+                        " WHERE Process.RunId = Runs.RunId)"
+                      : "NULL") +
+           " FROM Runs" + (outcomes ? " LEFT JOIN LinkOutcomes USING (RunId)" : "") +
            (restores ? " LEFT JOIN Restores USING (RunId)" : "") + " WHERE " + condition;
 }
 

@@ -30,6 +30,11 @@ constexpr const char* Schema =
     // What a send's wait for its link program saw; the lines are joined by LF.
     "CREATE TABLE IF NOT EXISTS LinkOutcomes (RunId INTEGER PRIMARY KEY, ExitCode INTEGER,"
     " Seconds REAL NOT NULL, StillRunning INTEGER NOT NULL, LogLines TEXT NOT NULL);"
+    // The link programs that runs waited for, from their start on (RunId is
+    // NULL until the run is recorded, and stays so for a killed run): the next
+    // send of the model waits for one that still runs.
+    "CREATE TABLE IF NOT EXISTS LinkProcesses (ProcessId INTEGER NOT NULL, Target TEXT NOT NULL,"
+    " Program TEXT NOT NULL, Started TEXT NOT NULL, RunId INTEGER);"
     "CREATE TABLE IF NOT EXISTS Restores (RunId INTEGER PRIMARY KEY, FromRun INTEGER NOT NULL);"
     // The last completed sends of each target model, whose files are kept,
     // packed with zlib, for a restore; the records their scale files hold stay

@@ -4,10 +4,12 @@
 #include "shell/history/Damage.h"
 #include "shell/history/KeptRecords.h"
 #include "shell/history/KeptSends.h"
+#include "shell/history/LinkProcesses.h"
 #include "shell/history/Runs.h"
 #include "shell/history/Schema.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sqlite3.h>
 
@@ -105,8 +107,10 @@ std::unique_ptr<sqlite::Database> openForWriting(const std::string& appFolder,
     return std::make_unique<sqlite::Database>(file, sqlite::Access::ReadWrite);
 }
 
-int64_t writeRun(const std::string& appFolder, const std::filesystem::path& file,
-                 const HistoryEntry& entry, const SentRecords* records, const KeptFiles* kept) {
+// Makes the change in one transaction of the history, which is created when
+// missing.
+void changeHistory(const std::string& appFolder, const std::filesystem::path& file,
+                   const std::function<void(sqlite::Database&)>& change) {
     std::unique_ptr<sqlite::Database> opened = openForWriting(appFolder, file);
     sqlite::Database& db = *opened;
     // Pages of 16 KiB for a new history: the kept records and files of a
@@ -132,8 +136,15 @@ int64_t writeRun(const std::string& appFolder, const std::filesystem::path& file
     sqlite::Transaction transaction(db, sqlite::Transaction::Start::Immediate);
     holdsHistory(db); // a damaged history fails here, before anything is added to it
     createTables(db);
-    int64_t runId = insertRun(db, entry, records, kept);
+    change(db);
     transaction.commit();
+}
+
+int64_t writeRun(const std::string& appFolder, const std::filesystem::path& file,
+                 const HistoryEntry& entry, const SentRecords* records, const KeptFiles* kept) {
+    int64_t runId = 0;
+    changeHistory(appFolder, file,
+                  [&](sqlite::Database& db) { runId = insertRun(db, entry, records, kept); });
     return runId;
 }
 
@@ -259,6 +270,29 @@ std::optional<int64_t> lastFullSendRecords(const std::string& appFolder,
                                " ORDER BY RunId DESC LIMIT 1");
         send.bind(1, target);
         return send.step() ? std::optional(send.integer(0)) : std::nullopt;
+    } catch (const sqlite::Error& error) {
+        readingFailed(appFolder, error);
+    }
+}
+
+std::optional<std::string> recordLinkProcess(const std::string& appFolder,
+                                             const LinkProcess& process) {
+    std::filesystem::path file = historyPath(appFolder);
+    try {
+        changeHistory(appFolder, file,
+                      [&](sqlite::Database& db) { insertLinkProcess(db, process); });
+        return std::nullopt;
+    } catch (const sqlite::Error& error) {
+        return "The send history " + nameText(file) +
+               " could not record the link program's process: " + error.what();
+    }
+}
+
+std::optional<LinkProcess> lastLinkProcess(const std::string& appFolder,
+                                           const std::string& target) {
+    try {
+        std::unique_ptr<sqlite::Database> db = openForReading(appFolder);
+        return db ? history::lastLinkProcess(*db, target) : std::nullopt;
     } catch (const sqlite::Error& error) {
         readingFailed(appFolder, error);
     }

@@ -81,6 +81,15 @@ std::vector<HistoryEntry> readHistory(const std::string& appFolder,
                                       const std::optional<std::string>& target,
                                       std::optional<int> last);
 
+// Records a link program as it starts, before a run waits for it; nothing when
+// recorded, else the warning to show.
+std::optional<std::string> recordLinkProcess(const std::string& appFolder,
+                                             const LinkProcess& process);
+
+// The link program last started for the target model by a run that waited for
+// it; nothing when none was. Fails as readHistory does.
+std::optional<LinkProcess> lastLinkProcess(const std::string& appFolder, const std::string& target);
+
 // The records kept for the target model; nothing when there are none. Fails
 // as readHistory does.
 std::optional<LastSend> lastCompletedSend(const std::string& appFolder, const std::string& target);
