@@ -42,7 +42,7 @@ trap summary EXIT
 configure_and_build() {
     folder=$1
     shift
-    cmake -S . -B "$folder" -DPONDUS_WERROR=ON "$@" >/dev/null
+    cmake -S . -B "$folder" "$@" >/dev/null
     cmake --build "$folder" -j "$jobs"
 }
 
@@ -55,10 +55,11 @@ if [ "${PONDUS_SKIP_SANITIZE:-0}" != 1 ]; then
     export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     linux=build-sanitize
-    phase "Linux build" configure_and_build $linux -DCMAKE_BUILD_TYPE=Debug -DPONDUS_SANITIZE=ON
+    phase "Linux build" configure_and_build $linux -DCMAKE_BUILD_TYPE=Debug -DPONDUS_WERROR=ON \
+        -DPONDUS_SANITIZE=ON
 else
     linux=build-test
-    phase "Linux build" configure_and_build $linux -DCMAKE_BUILD_TYPE=Debug
+    phase "Linux build" configure_and_build $linux -DCMAKE_BUILD_TYPE=Debug -DPONDUS_WERROR=ON
 fi
 phase "Linux suite" tools/ctest-report.sh run $linux -j "$jobs" --timeout 300
 
@@ -72,7 +73,7 @@ fi
 if [ "${PONDUS_SKIP_WINDOWS:-0}" != 1 ]; then
     qt_mingw=$(phase "Qt for MinGW" tools/build-qt-mingw.sh)
     phase "Windows build" configure_and_build build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-        -DCMAKE_BUILD_TYPE=Release -DPONDUS_QT_MINGW_DIR="$qt_mingw"
+        -DCMAKE_BUILD_TYPE=Release -DPONDUS_WERROR=ON -DPONDUS_QT_MINGW_DIR="$qt_mingw"
     # Under Wine a test program runs once with all its cases. The window is
     # also started on the real Windows platform, which needs an X server: the
     # whole suite runs on one, so that every program of the Wine prefix sees the
