@@ -28,6 +28,12 @@ public:
     // Who holds or last held the lock of folder, as the holder wrote it:
     // "process 4711 (pondus-cli) since 2026-12-14T06:30:00"; empty when unknown.
     static std::string holderOf(const std::filesystem::path& folder);
+    // A folder's name text is in the system's code page, which only
+    // pathOfName turns into a path on Windows: no conversion of the standard
+    // library's.
+    static std::unique_ptr<FolderLock> acquire(const std::string&,
+                                               std::optional<double> = std::nullopt) = delete;
+    static std::string holderOf(const std::string&) = delete;
 
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;

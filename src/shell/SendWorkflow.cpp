@@ -9,6 +9,7 @@
 #include "exports/SendContext.h"
 #include "exports/TargetModels.h"
 #include "exports/TextConversion.h"
+#include "platform/Paths.h"
 #include "platform/ReplacementFile.h"
 #include "settings/IniFile.h"
 #include "shell/FilePacker.h"
@@ -266,7 +267,7 @@ void recordRefusal(const std::string& appFolder, const std::string& source,
 }
 
 std::string lockHolder(const std::string& appFolder) {
-    std::string holder = FolderLock::holderOf(appFolder);
+    std::string holder = FolderLock::holderOf(pathOfName(appFolder));
     return holder.empty() ? "held by an unknown process" : "held by " + escapeControlBytes(holder);
 }
 
@@ -389,7 +390,7 @@ std::unique_ptr<FolderLock> holdAppFolder(const Session& session, Frontend& fron
     std::string refusal;
     try {
         if (std::unique_ptr<FolderLock> lock =
-                FolderLock::acquire(session.appFolder, session.lockWaitSeconds))
+                FolderLock::acquire(pathOfName(session.appFolder), session.lockWaitSeconds))
             return lock;
         refusal = "Another send is in progress in the app folder " + session.appFolder + ", " +
                   lockHolder(session.appFolder) + "; gave up after waiting " +

@@ -4,6 +4,7 @@
 // holds the locks and lets them go when SIGNALS/release appears (or after a
 // minute). Exit status 1 when a lock could not be had.
 #include "platform/FolderLock.h"
+#include "platform/Paths.h"
 #include "platform/Platform.h"
 #include "shell/Startup.h"
 
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
     if (argc > 3 && std::string(argv[3]) == "--window" &&
         !(window = pondus::InstanceLock::acquire(pondus::InstanceLockName)))
         return 1;
-    std::unique_ptr<pondus::FolderLock> lock = pondus::FolderLock::acquire(argv[1], 0);
+    std::unique_ptr<pondus::FolderLock> lock =
+        pondus::FolderLock::acquire(pondus::pathOfName(argv[1]), 0);
     if (!lock)
         return 1;
     std::ofstream(signals / "held") << "held";

@@ -124,7 +124,10 @@ TEST_F(AppFolderLock, ASendThatGivesUpNamesTheHolderAndLeavesItsTemporaries) {
     EXPECT_FALSE(fs::exists(liveTemporary));
 }
 
+#ifndef _WIN32
 // The folder of a dry run still going is not a leftover: it holds its lock.
+// (The program's temporary folder is set here through TMPDIR, which Windows
+// does not read.)
 TEST_F(AppFolderLock, ASendLeavesTheFolderOfALiveDryRun) {
     const fs::path dryRun = folder.temp.path() / "pondus-dry-run-77";
     fs::create_directories(dryRun);
@@ -137,3 +140,4 @@ TEST_F(AppFolderLock, ASendLeavesTheFolderOfALiveDryRun) {
     ASSERT_EQ(cli(casSend).code, 0);
     EXPECT_FALSE(fs::exists(dryRun));
 }
+#endif

@@ -16,7 +16,9 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <csignal>
 #endif
 
@@ -44,7 +46,12 @@ void installStandIn(const fs::path& place, const char* standIn) {
 
 // Kills a link program left running, with what it started.
 void endLinkProgram(long long processId) {
-#ifndef _WIN32
+#ifdef _WIN32
+    if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(processId))) {
+        TerminateProcess(process, 1);
+        CloseHandle(process);
+    }
+#else
     // It runs in a session, and so a process group, of its own.
     ::kill(-pid_t(processId), SIGKILL);
 #endif
@@ -74,6 +81,22 @@ protected:
                                 : std::string();
         return size_t(std::count(calls.begin(), calls.end(), '\n'));
     }
+    // The CAS link program started, running on for a minute, and recorded as
+    // a run of CAS CL5000J started it.
+    WaitedProgram startRecordedLinkProgram() {
+        standIn("RUN_SECONDS=60\r\n");
+        // The stand-in reads its standin.ini from the current folder.
+        fs::current_path(app.path());
+        WaitedProgram run = startProgramAndWait(linkProgram(), {}, 0);
+        EXPECT_FALSE(run.error) << run.error.message();
+        EXPECT_EQ(recordLinkProcess(app.str(), {run.processId, Cas, linkProgram(), RunStarted}),
+                  std::nullopt);
+        return run;
+    }
+    std::string linkProgram() const {
+        return (app.path() / "Scale" / "CAS" / "CasLink.exe").string();
+    }
+    static constexpr const char* RunStarted = "2026-12-13T08:30:00";
 };
 
 #ifndef _WIN32
@@ -124,14 +147,9 @@ TEST_F(LinkProgram, ASendAfterAKilledWaitingSendWaitsForItsLinkProgramInsteadOfS
 #endif
 
 TEST_F(LinkProgram, ALinkProgramThatRunsOnPastTheWaitRefusesTheRunNamingIt) {
-    standIn("RUN_SECONDS=60\r\n");
-    // The stand-in reads its standin.ini from the current folder.
-    fs::current_path(app.path());
-    std::string program = (app.path() / "Scale" / "CAS" / "CasLink.exe").string();
-    WaitedProgram run = startProgramAndWait(program, {}, 0);
-    ASSERT_FALSE(run.error) << run.error.message();
-    ASSERT_EQ(recordLinkProcess(app.str(), {run.processId, Cas, program, "2026-12-13T08:30:00"}),
-              std::nullopt);
+    WaitedProgram run = startRecordedLinkProgram();
+    ASSERT_FALSE(HasFailure());
+    const std::string program = linkProgram();
 
     std::optional<std::string> refusal = waitForRunningLink(app.str(), Cas, 0.5, "send");
     EXPECT_EQ(refusal, "The link program " + program + " (process " +
@@ -145,13 +163,8 @@ TEST_F(LinkProgram, ALinkProgramThatRunsOnPastTheWaitRefusesTheRunNamingIt) {
 }
 
 TEST_F(LinkProgram, SendAndRestoreWaitForARunningLinkProgramAsLongAsForTheLockAndRecordTheRefusal) {
-    standIn("RUN_SECONDS=60\r\n");
-    fs::current_path(app.path());
-    std::string program = (app.path() / "Scale" / "CAS" / "CasLink.exe").string();
-    WaitedProgram run = startProgramAndWait(program, {}, 0);
-    ASSERT_FALSE(run.error) << run.error.message();
-    ASSERT_EQ(recordLinkProcess(app.str(), {run.processId, Cas, program, "2026-12-13T08:30:00"}),
-              std::nullopt);
+    WaitedProgram run = startRecordedLinkProgram();
+    ASSERT_FALSE(HasFailure());
 
     for (const char* command : {"send", "restore"}) {
         Result result = cli({command, "--target", Cas, "--wait-lock", "1"});

@@ -125,7 +125,9 @@ TEST_F(WaitForProgram, LeavesAProgramRunningWhenTheWaitEnds) {
     ASSERT_FALSE(run.error) << run.error.message();
     EXPECT_TRUE(run.stillRunning);
     EXPECT_FALSE(run.exitCode);
-    EXPECT_GE(run.seconds, 0.5);
+    // Windows' waits end on its timer's ticks of about 16 ms, a little before
+    // the limit as the steady clock measures it.
+    EXPECT_GE(run.seconds, 0.5 - 0.016);
     EXPECT_LT(run.seconds, QuickSeconds);
     EXPECT_TRUE(running(run.processId));
     endProcess(run.processId);
