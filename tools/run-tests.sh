@@ -42,8 +42,8 @@ trap summary EXIT
 configure_and_build() {
     folder=$1
     shift
-    cmake -S . -B "$folder" "$@" >/dev/null
-    cmake --build "$folder" -j "$jobs"
+    # A phase runs it where "set -e" does not apply: a failed configure ends it here.
+    cmake -S . -B "$folder" "$@" >/dev/null && cmake --build "$folder" -j "$jobs"
 }
 
 phase install tools/install-deps.sh test
