@@ -39,12 +39,13 @@ stamp=$prefix/pondus-qt-complete
 # windows and offscreen platform plugins and the windows style. Debian's
 # source leaves out src/3rdparty/wintab, which tablet input needs; the windows
 # platform plugin of this release does not compile without OpenGL, which it
-# then loads at run time; the offscreen platform lays text out with FreeType.
-# Each switch below was measured by the number of build steps it saves
-# (1,081 with none of them; 897 with all).
+# then loads at run time; the offscreen platform lays text out with FreeType;
+# direct2d stays on, since this release builds the DirectWrite font database
+# only with it while the windows plugin uses that database without it. The
+# switches were chosen by the build steps they save (1,081 with none of them).
 features="-DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
           -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_tabletevent=OFF
-          -DFEATURE_direct2d=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF
+          -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF
           -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF -DFEATURE_textodfwriter=OFF
           -DFEATURE_vulkan=OFF -DFEATURE_pdf=OFF -DFEATURE_sessionmanager=OFF -DFEATURE_movie=OFF
           -DFEATURE_imageformat_ppm=OFF -DFEATURE_imageformat_xbm=OFF
