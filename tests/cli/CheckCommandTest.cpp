@@ -233,9 +233,8 @@ TEST(CliCheck, GuardAndKeptSendSettingsOutOfRangeAreBadSettings) {
     };
     for (const Case& c : cases) {
         TwoItemAppFolder folder{Engine::Sqlite};
-        auto cli = [&](std::vector<std::string> args) {
-            args.insert(args.begin(), {"--app-dir", folder.app.str()});
-            return runCli(args);
+        auto cli = [&](const std::vector<std::string>& args) {
+            return runCliIn(folder.app.path(), args);
         };
         ASSERT_EQ(cli({"config", "set", "GENERAL", c.key, c.value}).code, 0);
         Result result = cli({"check"});
@@ -254,9 +253,8 @@ TEST(CliCheck, GuardAndKeptSendSettingsOutOfRangeAreBadSettings) {
 
 TEST(CliCheck, ANegativeNumberOfSendsToKeepDeletesNoKeptFiles) {
     TwoItemAppFolder folder{Engine::Sqlite};
-    auto cli = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), {"--app-dir", folder.app.str()});
-        return runCli(args);
+    auto cli = [&](const std::vector<std::string>& args) {
+        return runCliIn(folder.app.path(), args);
     };
     ASSERT_EQ(cli({"send"}).code, 0);
     ASSERT_EQ(cli({"send"}).code, 0);

@@ -77,10 +77,7 @@ protected:
 
     KilledRun() { folder.installCasStandIn(); }
 
-    Result cli(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--app-dir", app.str()});
-        return runCli(args);
-    }
+    Result cli(const std::vector<std::string>& args) { return runCliIn(app.path(), args); }
     json history() {
         Result result = cli({"history", "--json"});
         EXPECT_EQ(result.code, 0) << result.err;

@@ -69,10 +69,7 @@ protected:
         installStandIn(app.path() / "Scale" / "CAS" / "CasLink.exe", "CasLink.exe");
         fs::create_directories(app.path() / "Log");
     }
-    Result cli(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--app-dir", app.str()});
-        return runCli(args);
-    }
+    Result cli(const std::vector<std::string>& args) { return runCliIn(app.path(), args); }
     void standIn(const std::string& lines) { app.write("standin.ini", "[STANDIN]\r\n" + lines); }
     // The number of times the stand-in was started.
     size_t starts() const {
